@@ -1,0 +1,230 @@
+#include "base/socket.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
+
+namespace quivan {
+
+namespace {
+
+#if defined(_WIN32)
+using SockLen = int;
+constexpr int kSendFlags = 0;
+constexpr int kShutdownBoth = SD_BOTH;
+#else
+using SockLen = socklen_t;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kShutdownBoth = SHUT_RDWR;
+#endif
+
+sockaddr_in MakeAddress(Ipv4 address, uint16_t port) {
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    result.sin_port = htons(port);
+    result.sin_addr.s_addr = htonl(address);
+    return result;
+}
+
+bool SetTimeout(SocketHandle handle, int option, std::chrono::milliseconds timeout) {
+#if defined(_WIN32)
+    DWORD value = static_cast<DWORD>(timeout.count());
+#else
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+#endif
+    return setsockopt(handle, SOL_SOCKET, option, reinterpret_cast<const char*>(&value),
+                      sizeof value) == 0;
+}
+
+}  // namespace
+
+bool StartSocketLibrary() {
+#if defined(_WIN32)
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        WSADATA data;
+        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    });
+    return started;
+#else
+    return true;
+#endif
+}
+
+int LastSocketError() {
+#if defined(_WIN32)
+    return WSAGetLastError();
+#else
+    return errno;
+#endif
+}
+
+bool IsAccessDenied(int error) {
+#if defined(_WIN32)
+    return error == WSAEACCES;
+#else
+    return error == EACCES;
+#endif
+}
+
+Socket::Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kInvalidSocket)) {}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kInvalidSocket);
+    }
+    return *this;
+}
+
+Socket Socket::Udp() {
+    StartSocketLibrary();
+    return Socket(static_cast<SocketHandle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
+}
+
+Socket Socket::Tcp() {
+    StartSocketLibrary();
+    return Socket(static_cast<SocketHandle>(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)));
+}
+
+bool Socket::SetReuseAddress() {
+    int on = 1;
+    return setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
+                      sizeof on) == 0;
+}
+
+bool Socket::SetBroadcast() {
+    int on = 1;
+    return setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
+                      sizeof on) == 0;
+}
+
+bool Socket::SetReceiveTimeout(std::chrono::milliseconds timeout) {
+    return SetTimeout(handle_, SO_RCVTIMEO, timeout);
+}
+
+bool Socket::SetSendTimeout(std::chrono::milliseconds timeout) {
+    return SetTimeout(handle_, SO_SNDTIMEO, timeout);
+}
+
+int Socket::Bind(Ipv4 address, uint16_t port) {
+    sockaddr_in local = MakeAddress(address, port);
+    if (bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return LastSocketError();
+    }
+    return 0;
+}
+
+int Socket::Listen(int backlog) { return listen(handle_, backlog) == 0 ? 0 : LastSocketError(); }
+
+uint16_t Socket::LocalPort() const {
+    sockaddr_in local{};
+    SockLen length = sizeof local;
+    if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    return ntohs(local.sin_port);
+}
+
+Socket Socket::Accept(Ipv4* peer_address, uint16_t* peer_port) {
+    sockaddr_in peer{};
+    SockLen length = sizeof peer;
+    auto accepted =
+        static_cast<SocketHandle>(accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
+    if (accepted != kInvalidSocket) {
+        if (peer_address) *peer_address = ntohl(peer.sin_addr.s_addr);
+        if (peer_port) *peer_port = ntohs(peer.sin_port);
+    }
+    return Socket(accepted);
+}
+
+int Socket::Connect(Ipv4 address, uint16_t port) {
+    sockaddr_in remote = MakeAddress(address, port);
+    if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        return LastSocketError();
+    }
+    return 0;
+}
+
+int Socket::Send(const void* data, size_t length) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t sent = 0;
+    while (sent < length) {
+        auto result = send(handle_, bytes + sent, static_cast<int>(length - sent), kSendFlags);
+        if (result < 0) {
+#if !defined(_WIN32)
+            if (errno == EINTR) continue;
+#endif
+            return -1;
+        }
+        sent += static_cast<size_t>(result);
+    }
+    return static_cast<int>(sent);
+}
+
+int Socket::Receive(void* buffer, size_t capacity) {
+    for (;;) {
+        auto result = recv(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0);
+#if !defined(_WIN32)
+        if (result < 0 && errno == EINTR) continue;
+#endif
+        return static_cast<int>(result);
+    }
+}
+
+int Socket::SendTo(const void* data, size_t length, Ipv4 address, uint16_t port) {
+    sockaddr_in remote = MakeAddress(address, port);
+    auto result = sendto(handle_, static_cast<const char*>(data), static_cast<int>(length),
+                         kSendFlags, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+    return result < 0 ? -1 : static_cast<int>(result);
+}
+
+int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint16_t* from_port) {
+    sockaddr_in from{};
+    SockLen length = sizeof from;
+#if defined(_WIN32)
+    int result = recvfrom(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
+                          reinterpret_cast<sockaddr*>(&from), &length);
+    if (result < 0 && WSAGetLastError() == WSAEMSGSIZE) result = static_cast<int>(capacity) + 1;
+#else
+    ssize_t result;
+    do {
+        result = recvfrom(handle_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                          &length);
+    } while (result < 0 && errno == EINTR);
+#endif
+    if (result >= 0) {
+        if (from_address) *from_address = ntohl(from.sin_addr.s_addr);
+        if (from_port) *from_port = ntohs(from.sin_port);
+    }
+    return static_cast<int>(result);
+}
+
+void Socket::Shutdown() {
+    if (handle_ != kInvalidSocket) shutdown(handle_, kShutdownBoth);
+}
+
+void Socket::Close() {
+    if (handle_ == kInvalidSocket) return;
+#if defined(_WIN32)
+    closesocket(handle_);
+#else
+    close(handle_);
+#endif
+    handle_ = kInvalidSocket;
+}
+
+}  // namespace quivan

@@ -1,0 +1,79 @@
+// A thin portable layer over BSD sockets and Winsock: the only place core code meets the
+// socket API. Results follow the socket calls: byte counts or -1, error codes from
+// LastSocketError(). Sends never raise SIGPIPE.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/ipv4.h"
+
+namespace quivan {
+
+#if defined(_WIN32)
+using SocketHandle = uintptr_t;
+constexpr SocketHandle kInvalidSocket = ~static_cast<uintptr_t>(0);
+#else
+using SocketHandle = int;
+constexpr SocketHandle kInvalidSocket = -1;
+#endif
+
+// Starts the socket library once per process; later calls do nothing. True when usable.
+bool StartSocketLibrary();
+
+// The error code of the last failed socket call on this thread.
+int LastSocketError();
+// The error a bind reports when the port is held exclusively (Windows' 10013, EACCES here).
+bool IsAccessDenied(int error);
+
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(SocketHandle handle) : handle_(handle) {}
+    ~Socket() { Close(); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+
+    static Socket Udp();
+    static Socket Tcp();
+
+    bool IsOpen() const { return handle_ != kInvalidSocket; }
+    SocketHandle Handle() const { return handle_; }
+
+    bool SetReuseAddress();
+    bool SetBroadcast();
+    bool SetReceiveTimeout(std::chrono::milliseconds timeout);
+    bool SetSendTimeout(std::chrono::milliseconds timeout);
+    // 0 or the error code.
+    int Bind(Ipv4 address, uint16_t port);
+    int Listen(int backlog);
+    // The port the socket is bound to, 0 when unknown.
+    uint16_t LocalPort() const;
+
+    // Accepts one connection; an unopened socket on failure (LastSocketError tells why).
+    Socket Accept(Ipv4* peer_address = nullptr, uint16_t* peer_port = nullptr);
+    // 0 or the error code.
+    int Connect(Ipv4 address, uint16_t port);
+
+    // Sends the whole buffer; the byte count or -1.
+    int Send(const void* data, size_t length);
+    // One receive of at most capacity bytes: the count, 0 at end of stream, -1 on failure.
+    int Receive(void* buffer, size_t capacity);
+    // One datagram to address:port; the byte count or -1.
+    int SendTo(const void* data, size_t length, Ipv4 address, uint16_t port);
+    // One datagram: returns its true length, which may exceed capacity (then only capacity
+    // bytes were stored and the rest is lost), or -1 on failure.
+    int ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint16_t* from_port);
+
+    // Ends both directions; wakes a thread blocked on the socket. Safe from any thread.
+    void Shutdown();
+    void Close();
+
+private:
+    SocketHandle handle_ = kInvalidSocket;
+};
+
+}  // namespace quivan

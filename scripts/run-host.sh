@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs QuivanHost from BIN_DIR in the foreground. Without a desktop (no DISPLAY) it starts a
+# virtual X display for the host's input and screen features and stops it when the host ends.
+set -u
+bin=${1:?usage: run-host.sh BIN_DIR [host arguments]}
+shift
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 99 -1 20); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+    done
+    echo "run-host: no desktop found; starting a virtual display $display (Xvfb) for the host"
+    Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+fi
+"$bin/QuivanHost" "$@" &
+host_pid=$!
+trap 'kill -TERM $host_pid 2>/dev/null' INT TERM
+wait $host_pid
+status=$?
+# A signal interrupted the first wait: wait for the host's orderly end.
+kill -0 $host_pid 2>/dev/null && wait $host_pid && status=$?
+exit $status
