@@ -1,0 +1,166 @@
+#include "host/connection/packet_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/connection/network.h"
+
+namespace quivan {
+namespace {
+
+// A transport whose receives hand out scripted datagrams.
+class ScriptedTransport : public CNetwork {
+public:
+    struct Delivery {
+        std::vector<uint8_t> bytes;
+        Ipv4 sender = 0;
+        int error = 0;
+    };
+    std::deque<Delivery> script;
+
+    int Send(const uint8_t*, int, int*) override { return 0; }
+    int SendBytes(const uint8_t*, int length) override { return length; }
+    int SendOverlapped(const uint8_t*, int) override { return 0; }
+    int WaitSendDone(int*) override { return 0; }
+    int Receive(uint8_t* buffer, int capacity, int* received, Ipv4* sender) override {
+        Delivery next = script.front();
+        script.pop_front();
+        if (next.error != 0) {
+            *received = -1;
+            return next.error;
+        }
+        int count = std::min<int>(capacity, static_cast<int>(next.bytes.size()));
+        std::memcpy(buffer, next.bytes.data(), count);
+        *received = count;
+        *sender = next.sender;
+        return 0;
+    }
+    void GetPeerText(char16_t*, int) override {}
+    void Shutdown() override {}
+    int GetLocalText(char16_t*, int) override { return 1; }
+    int Accept() override { return 0; }
+    int GetLinkKind() override { return kLinkWifiDatagram; }
+};
+
+TEST(FlatPacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
+    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+    ScriptedTransport transport;
+    for (uint8_t n = 1; n <= 9; ++n) transport.script.push_back({{n, n}, MakeIpv4(10, 0, 0, n)});
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(queue.ReceiveInto(transport));
+
+    uint8_t buffer[1024];
+    for (uint8_t expected = 3; expected <= 9; ++expected) {
+        auto record = queue.TakeNext(buffer);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(buffer[0], expected);
+        EXPECT_EQ(record->length, 2);
+        EXPECT_EQ(record->sender, MakeIpv4(10, 0, 0, expected));
+    }
+    EXPECT_FALSE(queue.TakeNext(buffer).has_value());
+}
+
+TEST(FlatPacketQueue, FailedOrEmptyReceiveCommitsNothing) {
+    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+    ScriptedTransport transport;
+    transport.script.push_back({{}, 0, 0});       // delivered nothing
+    transport.script.push_back({{1}, 0, 104});    // socket error
+    EXPECT_FALSE(queue.ReceiveInto(transport));
+    EXPECT_FALSE(queue.ReceiveInto(transport));
+    EXPECT_EQ(queue.WriteCount(), 0u);
+    EXPECT_EQ(queue.ReadCount(), 0u);
+    uint8_t buffer[1024];
+    EXPECT_FALSE(queue.TakeNext(buffer).has_value());
+}
+
+TEST(FlatPacketQueue, ShortRecordComesBackWithZeroTail) {
+    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+    ScriptedTransport transport;
+    // Fill the same position with a long record first, so a stale tail would show.
+    std::vector<uint8_t> long_record(1024, 0xAA);
+    for (int i = 0; i < 8; ++i) transport.script.push_back({long_record, 1});
+    transport.script.push_back({std::vector<uint8_t>(10, 0x55), 1});
+    uint8_t buffer[1024];
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(queue.ReceiveInto(transport));
+        ASSERT_TRUE(queue.TakeNext(buffer).has_value());
+    }
+    ASSERT_TRUE(queue.ReceiveInto(transport));  // lands on position 0 again
+    std::memset(buffer, 0xEE, sizeof buffer);
+    auto record = queue.TakeNext(buffer);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->length, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], 0x55);
+    for (int i = 10; i < 1024; ++i) ASSERT_EQ(buffer[i], 0) << i;
+}
+
+TEST(FlatPacketQueue, CountersRunPastTwoToTheThirtyTwo) {
+    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+    const uint64_t start = (uint64_t{1} << 32) - 3;
+    queue.SetCountsForTesting(start);
+    ScriptedTransport transport;
+    for (uint8_t n = 0; n < 6; ++n) transport.script.push_back({{n}, 1});
+    uint8_t buffer[1024];
+    for (uint8_t n = 0; n < 6; ++n) {
+        ASSERT_TRUE(queue.ReceiveInto(transport));
+        auto record = queue.TakeNext(buffer);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(buffer[0], n);
+        EXPECT_FALSE(queue.TakeNext(buffer).has_value());
+    }
+    EXPECT_EQ(queue.WriteCount(), start + 6);
+    EXPECT_EQ(queue.ReadCount(), start + 6);
+}
+
+TEST(FlatPacketQueue, RecordsLargerThanTheConsumerBufferAreNeverRead) {
+    PacketQueue queue(2, 2048, PacketQueue::Layout::kFlat);
+    ScriptedTransport transport;
+    transport.script.push_back({{1, 2, 3}, 1});
+    ASSERT_TRUE(queue.ReceiveInto(transport));
+    uint8_t buffer[1024];
+    EXPECT_FALSE(queue.TakeNext(buffer).has_value());
+}
+
+TEST(SlottedPacketQueue, SlotGrowsToTheLargestFrameAndIsReused) {
+    PacketQueue queue(3, 1024000, PacketQueue::Layout::kSlotted);
+    std::vector<uint8_t> big(2000000, 7);
+    std::vector<uint8_t> smaller(1500000, 9);
+    queue.PushFrame(big.data(), static_cast<uint32_t>(big.size()));
+    EXPECT_EQ(queue.SlotAllocatedSize(0), 2000000u);
+    uint32_t seen = 0;
+    ASSERT_TRUE(queue.TakeFrame([&](const uint8_t* data, uint32_t length) {
+        seen = length;
+        EXPECT_EQ(data[length - 1], 7);
+    }));
+    EXPECT_EQ(seen, 2000000u);
+    // Go round to slot 0 again.
+    queue.PushFrame(smaller.data(), 10);
+    queue.PushFrame(smaller.data(), 10);
+    ASSERT_TRUE(queue.TakeFrame([](const uint8_t*, uint32_t) {}));
+    ASSERT_TRUE(queue.TakeFrame([](const uint8_t*, uint32_t) {}));
+    queue.PushFrame(smaller.data(), static_cast<uint32_t>(smaller.size()));
+    EXPECT_EQ(queue.SlotAllocatedSize(0), 2000000u);
+    ASSERT_TRUE(queue.TakeFrame([&](const uint8_t* data, uint32_t length) {
+        EXPECT_EQ(length, 1500000u);
+        EXPECT_EQ(data[0], 9);
+    }));
+    EXPECT_EQ(queue.SlotAllocatedSize(1), 1024000u);
+}
+
+TEST(SlottedPacketQueue, EmptyQueueReleasesTheSlotLock) {
+    PacketQueue queue(3, 16, PacketQueue::Layout::kSlotted);
+    EXPECT_FALSE(queue.TakeFrame([](const uint8_t*, uint32_t) { FAIL(); }));
+    // The producer can still fill the slot the consumer looked at.
+    const uint8_t frame[] = {1, 2, 3};
+    queue.PushFrame(frame, 3);
+    EXPECT_TRUE(queue.TakeFrame([](const uint8_t* data, uint32_t length) {
+        EXPECT_EQ(length, 3u);
+        EXPECT_EQ(data[2], 3);
+    }));
+}
+
+}  // namespace
+}  // namespace quivan
