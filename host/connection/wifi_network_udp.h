@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/socket.h"
+#include "host/connection/datagram_sender.h"
 #include "host/connection/network.h"
 #include "platform/system.h"
 
@@ -16,7 +17,7 @@ struct UdpPorts {
     uint16_t reply = 28451;   // where phones receive answers
 };
 
-class CWifiNetwork_UDP : public CNetwork {
+class CWifiNetwork_UDP : public CNetwork, public DatagramSender {
 public:
     static constexpr int kMaxDatagram = 1024;
 
@@ -45,7 +46,7 @@ public:
     void SetReplyAddress(Ipv4 address);
     // One datagram to address at the reply port, leaving the reply address alone: answers go
     // to the sender of the packet they answer, whoever sent last.
-    int SendBytesTo(Ipv4 address, const uint8_t* bytes, int length);
+    int SendBytesTo(Ipv4 address, const uint8_t* bytes, int length) override;
     // Wakes a receive in progress and makes every later receive fail.
     void StopReceiving();
 

@@ -1,0 +1,163 @@
+#include "host/dispatch/command_dispatcher.h"
+
+#include <cstring>
+
+#include "base/log.h"
+
+namespace quivan {
+
+namespace {
+constexpr uint8_t kReplyTextStored = 0x7F;
+constexpr uint8_t kReplyPing = 0x01;
+// Text commands carry the text in bytes 1..1022; byte 1023 is the link kind.
+constexpr int kTextBytes = CommandPacket::kSize - 2;
+}  // namespace
+
+uint8_t CommandPacket::LinkByte() const {
+    switch (Code()) {
+        case kCmdNameText0:
+        case kCmdNameText1:
+        case kCmdClientOsText:
+        case kCmdPing:
+        case kCmdClientVersionText:
+            return bytes[kSize - 1];
+        default:
+            return bytes[1];
+    }
+}
+
+CommandDispatcher::CommandDispatcher(PacketQueue& command_queue,
+                                     ManualResetEvent& dispatcher_event,
+                                     AdmittedSenders& admitted, ReplyLinks& replies,
+                                     StatusModel& status)
+    : queue_(command_queue),
+      event_(dispatcher_event),
+      admitted_(admitted),
+      replies_(replies),
+      status_(status) {}
+
+CommandDispatcher::~CommandDispatcher() { Stop(); }
+
+void CommandDispatcher::SetHandler(uint8_t code, Handler handler) {
+    if (code < kCommandCodeCount) handlers_[code] = std::move(handler);
+}
+
+void CommandDispatcher::Start() { thread_ = std::thread([this] { Run(); }); }
+
+void CommandDispatcher::Stop() {
+    stopping_.store(true);
+    event_.Set();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CommandDispatcher::Run() {
+    CommandPacket packet;
+    while (!stopping_.load()) {
+        event_.Wait();
+        while (!stopping_.load()) {
+            auto record = queue_.TakeNext(packet.bytes.data());
+            if (!record || record->length < 1) {
+                event_.Reset();
+                // A record committed between the empty take and the reset set the event
+                // before the reset; look once more so it is not left waiting.
+                record = queue_.TakeNext(packet.bytes.data());
+                if (!record || record->length < 1) break;
+            }
+            packet.length = record->length;
+            packet.sender = record->sender;
+            Dispatch(packet);
+        }
+    }
+}
+
+bool CommandDispatcher::NeedsAdmission(uint8_t code) {
+    switch (code) {
+        case kCmdNameText0:
+        case kCmdNameText1:
+        case kCmdClientOsText:
+        case kCmdPing:
+        case kCmdClientVersionText:
+        case kCmdStartUpdateServer:
+        case kCmdDiscovery:
+        case kCmdConnectWithPassword:
+        case kCmdConnectWithoutPassword:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void CommandDispatcher::Dispatch(const CommandPacket& packet) {
+    const uint8_t code = packet.Code();
+    if (trace_) {
+        Log("received command %u (%d bytes) from %s", code, packet.length,
+            packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth link");
+    }
+    if (code >= kCommandCodeCount) return;
+    if (NeedsAdmission(code) && !admitted_.IsAdmittedSender(packet.sender)) {
+        Log("dispatch: command %u from %s dropped: sender not admitted", code,
+            packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth link");
+        return;
+    }
+    switch (code) {
+        case kCmdNameText0: {
+            std::lock_guard lock(texts_lock_);
+            StoreText(packet, texts_.name0);
+        }
+            ReplyByte(packet, kReplyTextStored);
+            return;
+        case kCmdNameText1: {
+            std::string name;
+            {
+                std::lock_guard lock(texts_lock_);
+                StoreText(packet, texts_.name1);
+                name = texts_.name1 + " " + texts_.name0;
+            }
+            ReplyByte(packet, kReplyTextStored);
+            status_.SetFieldFromNarrow(StatusField::kClientName, name);
+            status_.SetField(StatusField::kClientAddress,
+                             replies_.PeerText(packet.LinkByte(), packet.sender, 64));
+            status_.RedrawMainWindow();
+            return;
+        }
+        case kCmdClientOsText:
+        case kCmdClientVersionText: {
+            const bool is_os = code == kCmdClientOsText;
+            std::string text;
+            {
+                std::lock_guard lock(texts_lock_);
+                std::string& destination = is_os ? texts_.os : texts_.version;
+                StoreText(packet, destination);
+                text = destination;
+            }
+            if (is_os) ReplyByte(packet, kReplyTextStored);
+            status_.SetFieldFromNarrow(is_os ? StatusField::kClientOs : StatusField::kClientVersion,
+                                       text);
+            status_.RedrawMainWindow();
+            if (!is_os && handlers_[code]) handlers_[code](packet);
+            return;
+        }
+        case kCmdPing:
+            ReplyByte(packet, kReplyPing);
+            return;
+        default:
+            if (handlers_[code]) handlers_[code](packet);
+            return;
+    }
+}
+
+void CommandDispatcher::StoreText(const CommandPacket& packet, std::string& destination) {
+    const char* text = reinterpret_cast<const char*>(packet.bytes.data() + 1);
+    destination.assign(text, strnlen(text, kTextBytes));
+}
+
+void CommandDispatcher::ReplyByte(const CommandPacket& packet, uint8_t byte) {
+    replies_.Reply(packet.LinkByte(), packet.sender, &byte, 1);
+}
+
+ClientTexts CommandDispatcher::Texts() const {
+    std::lock_guard lock(texts_lock_);
+    return texts_;
+}
+
+}  // namespace quivan

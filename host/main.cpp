@@ -1,0 +1,43 @@
+// QuivanHost: the PC side of the phone remote control.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "host/shell/host_application.h"
+#include "platform/linux/headless_message_box.h"
+#include "platform/linux/linux_system.h"
+#include "platform/linux/termination_signal.h"
+
+int main(int argc, char** argv) {
+    using namespace quivan;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    ParsedHostOptions parsed = ParseHostOptions(arguments);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "QuivanHost: %s\n%s", parsed.error.c_str(), HostUsage());
+        return 2;
+    }
+    if (parsed.show_help) {
+        std::fputs(HostUsage(), stdout);
+        return 0;
+    }
+    if (!parsed.options.headless) {
+        Log("this build has no window yet: running headless");
+        parsed.options.headless = true;
+    }
+
+    BlockTerminationSignals();
+    LinuxSystem system;
+    HeadlessMessageBox messages;
+    HostApplication app(parsed.options, system, messages, [] { RequestTermination(); });
+    if (!app.Start()) return 0;
+    int signal_number = WaitForTermination();
+    if (signal_number != 0) {
+        Log("signal %d: stopping", signal_number);
+    } else {
+        Log("stopping");
+    }
+    app.Stop();
+    Log("stopped");
+    return 0;
+}

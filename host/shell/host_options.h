@@ -1,0 +1,28 @@
+// The host's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quivan {
+
+struct HostOptions {
+    // No window at all: message boxes are log lines and the status is logged.
+    bool headless = false;
+    // UDP port_base for commands (and the phones' reply port), TCP port_base + 1 for the
+    // feature connection, TCP port_base for the client update server.
+    uint16_t port_base = 28451;
+};
+
+struct ParsedHostOptions {
+    HostOptions options;
+    bool show_help = false;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments);
+const char* HostUsage();
+
+}  // namespace quivan
