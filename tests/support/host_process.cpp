@@ -1,0 +1,134 @@
+#include "tests/support/host_process.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace quivan::testing {
+
+namespace {
+
+bool PortIsFree(int type, uint16_t port) {
+    int fd = socket(AF_INET, type, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+std::filesystem::path MakePrivateDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quivan-host-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+}  // namespace
+
+uint16_t FindFreePortBase() {
+    std::random_device random;
+    std::uniform_int_distribution<int> pick(20000, 60000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        auto port = static_cast<uint16_t>(pick(random));
+        if (PortIsFree(SOCK_DGRAM, port) && PortIsFree(SOCK_STREAM, port) &&
+            PortIsFree(SOCK_STREAM, static_cast<uint16_t>(port + 1))) {
+            return port;
+        }
+    }
+    return 0;
+}
+
+HostProcess::HostProcess() : directory_(MakePrivateDirectory()), port_base_(FindFreePortBase()) {
+    std::filesystem::copy(QUIVAN_BIN_DIR, directory_ / "bin",
+                          std::filesystem::copy_options::recursive);
+}
+
+HostProcess::~HostProcess() {
+    if (pid_ > 0 && IsRunning()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+bool HostProcess::Start(const std::vector<std::string>& arguments,
+                        std::chrono::milliseconds timeout) {
+    std::string program = (directory_ / "bin" / "QuivanHost").string();
+    std::vector<std::string> words = {program, "--headless", "--port-base",
+                                      std::to_string(port_base_)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::string log_path = (directory_ / "host.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        pid_ = -1;
+        return false;
+    }
+    return WaitForLog("QuivanHost listening", timeout);
+}
+
+bool HostProcess::IsRunning() {
+    if (pid_ <= 0 || exit_code_ != -1) return false;
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return true;
+    if (done == pid_) exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+}
+
+int HostProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (IsRunning()) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return exit_code_ >= 128 ? -1 : exit_code_;
+}
+
+int HostProcess::Stop(std::chrono::milliseconds timeout) {
+    if (IsRunning()) kill(pid_, SIGTERM);
+    return WaitForExit(timeout);
+}
+
+std::string HostProcess::Log() const {
+    std::ifstream file(directory_ / "host.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool HostProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace quivan::testing

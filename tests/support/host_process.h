@@ -1,0 +1,53 @@
+// Runs the real QuivanHost for an end-to-end test: from a private copy of the built program
+// tree (so profile files and other state never collide), on ports of its own, with its log
+// captured to a file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quivan::testing {
+
+// A port base N whose UDP N, TCP N and TCP N+1 are free now.
+uint16_t FindFreePortBase();
+
+class HostProcess {
+public:
+    HostProcess();
+    ~HostProcess();
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    // The program tree the host runs from; a test may put files there before Start.
+    const std::filesystem::path& Directory() const { return directory_; }
+    uint16_t PortBase() const { return port_base_; }
+    pid_t Pid() const { return pid_; }
+
+    // Starts QuivanHost --headless --port-base N plus arguments; true once it listens.
+    bool Start(const std::vector<std::string>& arguments = {},
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Sends SIGTERM and returns the exit code (-1 when it did not end in time or died of a
+    // signal).
+    int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for the process to end by itself; its exit code or -1.
+    int WaitForExit(std::chrono::milliseconds timeout);
+    bool IsRunning();
+
+    std::string Log() const;
+    // True once the log holds text.
+    bool WaitForLog(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+private:
+    std::filesystem::path directory_;
+    uint16_t port_base_;
+    pid_t pid_ = -1;
+    int exit_code_ = -1;
+};
+
+}  // namespace quivan::testing
