@@ -7,6 +7,8 @@
 #include "host/shell/host_application.h"
 #include "platform/linux/headless_message_box.h"
 #include "platform/linux/linux_system.h"
+#include "platform/linux/netlink_address_watch.h"
+#include "platform/linux/terminal_question.h"
 #include "platform/linux/termination_signal.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +31,10 @@ int main(int argc, char** argv) {
     BlockTerminationSignals();
     LinuxSystem system;
     HeadlessMessageBox messages;
-    HostApplication app(parsed.options, system, messages, [] { RequestTermination(); });
+    TerminalQuestion question;
+    NetlinkAddressWatch address_watch;
+    HostApplication app(parsed.options, HostPlatform{system, messages, question, address_watch},
+                        [] { RequestTermination(); });
     if (!app.Start()) return 0;
     int signal_number = WaitForTermination();
     if (signal_number != 0) {

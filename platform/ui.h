@@ -16,3 +16,18 @@ public:
 };
 
 }  // namespace quivan
+
+namespace quivan {
+
+// Asks the user a yes/no question and waits for the answer.
+class ConfirmationQuestionPort {
+public:
+    virtual ~ConfirmationQuestionPort() = default;
+    // True for yes; false for no, a closed question, or a withdrawn one.
+    virtual bool AskYesNo(const std::u16string& title, const std::u16string& message,
+                          const std::u16string& yes, const std::u16string& no) = 0;
+    // Withdraws the open question and every later one (the host is stopping).
+    virtual void CancelQuestions() = 0;
+};
+
+}  // namespace quivan

@@ -1,6 +1,8 @@
 #include "host/shell/host_application.h"
 
 #include "base/log.h"
+#include "base/program_dir.h"
+#include "host/connection/discovery.h"
 
 namespace quivan {
 
@@ -13,23 +15,24 @@ constexpr char16_t kFatalText[] =
 constexpr int kLocalTextCapacity = 1024;
 }  // namespace
 
-HostApplication::HostApplication(const HostOptions& options, SystemPort& system,
-                                 MessageBoxPort& messages, std::function<void()> request_quit)
+HostApplication::HostApplication(const HostOptions& options, const HostPlatform& platform,
+                                 std::function<void()> request_quit)
     : options_(options),
-      system_(system),
-      messages_(messages),
-      request_quit_(std::move(request_quit)) {}
+      platform_(platform),
+      request_quit_(std::move(request_quit)),
+      profile_(ProgramDirectory() / "profile", platform.messages) {}
 
 HostApplication::~HostApplication() { Stop(); }
 
 bool HostApplication::Start() {
     status_.SetView(&status_log_);
+    profile_.LoadProfile();
     udp_ = std::make_unique<CWifiNetwork_UDP>(
-        system_, UdpPorts{options_.port_base, options_.port_base});
+        platform_.system, UdpPorts{options_.port_base, options_.port_base});
     if (int error = udp_->BindError(); error != 0) {
         // A port held by another program leaves the host deaf: say so and end.
         Log("udp: cannot bind port %u (error %d)", options_.port_base, error);
-        messages_.ShowMessage(kPortTakenText, MessageIcon::kError);
+        platform_.messages.ShowMessage(kPortTakenText, MessageIcon::kError);
         return false;
     }
     replies_ = std::make_unique<ReplyLinks>(*udp_);
@@ -37,6 +40,7 @@ bool HostApplication::Start() {
                                                       admitted_, *replies_, status_);
     replies_->SetTrace(options_.headless);
     dispatcher_->SetTrace(options_.headless);
+    InstallConnectionHandlers();
 
     char16_t addresses[kLocalTextCapacity] = {};
     udp_->GetLocalText(addresses, kLocalTextCapacity);
@@ -47,21 +51,61 @@ bool HostApplication::Start() {
     pump_ = std::make_unique<WifiReceivePump>(command_queue_, *udp_, dispatcher_event_,
                                               [this] { OnReceiveFailure(); });
     pump_->Start();
+    address_watcher_ = std::make_unique<AddressWatcher>(platform_.address_watch, *udp_, status_);
+    address_watcher_->Start();
     Log("QuivanHost listening on UDP %u (feature TCP %u)", options_.port_base,
         options_.port_base + 1);
     return true;
 }
 
+void HostApplication::InstallConnectionHandlers() {
+    admission_links_.reply = [this](uint8_t link, Ipv4 sender, const uint8_t* bytes, int length) {
+        return replies_->Reply(link, sender, bytes, length);
+    };
+    admission_links_.peer_text = [this](uint8_t link, Ipv4 sender, int capacity) {
+        return replies_->PeerText(link, sender, capacity);
+    };
+    admission_links_.admit_sender = [this](Ipv4 sender) { admitted_.AdmitSender(sender); };
+    // Until the language texts are loaded, questions show their keys.
+    TextLookup texts = [](std::string_view key) { return std::u16string(key.begin(), key.end()); };
+    confirmation_ = std::make_unique<ConnectionConfirmation>(platform_.question, texts, profile_,
+                                                             decisions_, admission_links_);
+    admission_ =
+        std::make_unique<Admission>(profile_, decisions_, *confirmation_, admission_links_, status_);
+
+    dispatcher_->SetHandler(kCmdDiscovery, [this](const CommandPacket& packet) {
+        auto reply = BuildDiscoveryReply(profile_, packet.bytes.data(), packet.length,
+                                         platform_.system.HostName());
+        if (reply) {
+            replies_->Reply(packet.LinkByte(), packet.sender, reply->data(),
+                            static_cast<int>(reply->size()));
+        }
+    });
+    auto admit = [this](const CommandPacket& packet) {
+        uint8_t result = admission_->HandleRequest(packet.bytes.data(), packet.length, packet.sender);
+        Log("admission: %s gets %u (%s)",
+            packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth phone", result,
+            AdmissionResultText(result));
+    };
+    dispatcher_->SetHandler(kCmdConnectWithPassword, admit);
+    dispatcher_->SetHandler(kCmdConnectWithoutPassword, admit);
+}
+
 void HostApplication::OnReceiveFailure() {
-    messages_.ShowMessage(kFatalText, MessageIcon::kError);
+    platform_.messages.ShowMessage(kFatalText, MessageIcon::kError);
     request_quit_();
 }
 
 void HostApplication::Stop() {
+    if (address_watcher_) address_watcher_->Stop();
     if (pump_) pump_->Stop();
     if (dispatcher_) dispatcher_->Stop();
+    if (confirmation_) confirmation_->Stop();
+    address_watcher_.reset();
     pump_.reset();
     dispatcher_.reset();
+    admission_.reset();
+    confirmation_.reset();
     replies_.reset();
     if (udp_) udp_->Shutdown();
     udp_.reset();

@@ -6,7 +6,13 @@
 #include <memory>
 
 #include "base/manual_reset_event.h"
+#include "host/connection/address_watcher.h"
+#include "host/connection/admission.h"
+#include "host/connection/admission_links.h"
+#include "host/connection/connection_confirmation.h"
+#include "host/connection/decision_lists.h"
 #include "host/connection/packet_queue.h"
+#include "host/connection/security_profile.h"
 #include "host/connection/wifi_network_udp.h"
 #include "host/connection/wifi_receive_pump.h"
 #include "host/dispatch/admitted_senders.h"
@@ -14,16 +20,25 @@
 #include "host/dispatch/reply_links.h"
 #include "host/shell/host_options.h"
 #include "host/shell/status_model.h"
+#include "platform/address_watch.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
 namespace quivan {
 
+// The operating system as the host sees it.
+struct HostPlatform {
+    SystemPort& system;
+    MessageBoxPort& messages;
+    ConfirmationQuestionPort& question;
+    AddressWatchPort& address_watch;
+};
+
 class HostApplication {
 public:
     // request_quit asks the process to end (it must return at once; the owner then calls
     // Stop from its own thread).
-    HostApplication(const HostOptions& options, SystemPort& system, MessageBoxPort& messages,
+    HostApplication(const HostOptions& options, const HostPlatform& platform,
                     std::function<void()> request_quit);
     ~HostApplication();
 
@@ -35,13 +50,14 @@ public:
     StatusModel& Status() { return status_; }
     CommandDispatcher& Dispatcher() { return *dispatcher_; }
     AdmittedSenders& Admitted() { return admitted_; }
+    SecurityProfile& Profile() { return profile_; }
 
 private:
     void OnReceiveFailure();
+    void InstallConnectionHandlers();
 
     HostOptions options_;
-    SystemPort& system_;
-    MessageBoxPort& messages_;
+    HostPlatform platform_;
     std::function<void()> request_quit_;
 
     PacketQueue command_queue_{8, 1024, PacketQueue::Layout::kFlat};
@@ -49,8 +65,14 @@ private:
     StatusModel status_;
     StatusLogView status_log_;
     AdmittedSenders admitted_;
+    SecurityProfile profile_;
+    DecisionLists decisions_{profile_.ListLock()};
     std::unique_ptr<CWifiNetwork_UDP> udp_;
     std::unique_ptr<ReplyLinks> replies_;
+    AdmissionLinks admission_links_;
+    std::unique_ptr<ConnectionConfirmation> confirmation_;
+    std::unique_ptr<Admission> admission_;
+    std::unique_ptr<AddressWatcher> address_watcher_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
 };

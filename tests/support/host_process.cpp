@@ -62,11 +62,30 @@ HostProcess::~HostProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (terminal_ >= 0) close(terminal_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
 }
 
 bool HostProcess::Start(const std::vector<std::string>& arguments,
+                        std::chrono::milliseconds timeout) {
+    return Spawn(arguments, "/dev/null", timeout);
+}
+
+bool HostProcess::StartWithTerminal(const std::vector<std::string>& arguments) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return false;
+    const char* name = ptsname(terminal_);
+    if (!name) return false;
+    return Spawn(arguments, name, std::chrono::seconds(10));
+}
+
+bool HostProcess::Type(const std::string& text) {
+    return terminal_ >= 0 &&
+           write(terminal_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::string& input,
                         std::chrono::milliseconds timeout) {
     std::string program = (directory_ / "bin" / "QuivanHost").string();
     std::vector<std::string> words = {program, "--headless", "--port-base",
@@ -79,7 +98,7 @@ bool HostProcess::Start(const std::vector<std::string>& arguments,
     std::string log_path = (directory_ / "host.log").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);

@@ -31,6 +31,11 @@ public:
     // Starts QuivanHost --headless --port-base N plus arguments; true once it listens.
     bool Start(const std::vector<std::string>& arguments = {},
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // As Start, with a pseudo-terminal as the host's standard input, so that the host can ask
+    // questions there and the test answers them with Type.
+    bool StartWithTerminal(const std::vector<std::string>& arguments = {});
+    // Types text on the host's terminal.
+    bool Type(const std::string& text);
     // Sends SIGTERM and returns the exit code (-1 when it did not end in time or died of a
     // signal).
     int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -44,7 +49,11 @@ public:
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
+    bool Spawn(const std::vector<std::string>& arguments, const std::string& input,
+               std::chrono::milliseconds timeout);
+
     std::filesystem::path directory_;
+    int terminal_ = -1;  // the pseudo-terminal's controlling side
     uint16_t port_base_;
     pid_t pid_ = -1;
     int exit_code_ = -1;

@@ -21,6 +21,9 @@ const char kUsage[] =
     "  ping                     send a ping and wait for its answer\n"
     "  hello NAME OS VERSION    tell the host who this phone is (NAME may hold a space:\n"
     "                           \"Google Pixel\" is make and model)\n"
+    "  connect [--password P] [--id HEX16] [--name N]\n"
+    "                           ask to be admitted; prints the answer and its meaning (a\n"
+    "                           confirmation on the host is waited for)\n"
     "  raw HEX                  send one packet given as hex bytes, print what comes back\n"
     "options:\n"
     "  --host ADDRESS   the host (default 127.0.0.1; discover defaults to 255.255.255.255)\n"
@@ -118,7 +121,54 @@ int main(int argc, char** argv) {
         std::random_device random;
         for (auto& byte : id) byte = static_cast<uint8_t>(random());
         phone.Send(MakeDiscovery(id));
-        return PrintAnswers(phone, timeout) > 0 ? 0 : 1;
+        int hosts = 0;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (auto datagram = phone.Receive(std::chrono::duration_cast<milliseconds>(
+                   deadline - std::chrono::steady_clock::now()))) {
+            auto answer = ParseDiscoveryReply(datagram->bytes);
+            if (!answer) continue;
+            std::printf("%s: \"%s\", policy %u (%s)\n", FormatIpv4(datagram->from).c_str(),
+                        answer->host_name.c_str(), answer->policy, PolicyMeaning(answer->policy));
+            ++hosts;
+        }
+        if (hosts == 0) std::fprintf(stderr, "quivan-phone: no host answered\n");
+        return hosts > 0 ? 0 : 1;
+    }
+    if (command == "connect") {
+        std::optional<std::string> password;
+        std::string name = "quivan-phone";
+        uint8_t id[8] = {'q', 'u', 'i', 'v', 'a', 'n', 0, 1};
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (w + 1 >= words.size()) return Usage(("missing value after " + words[w]).c_str());
+            const std::string& value = words[w + 1];
+            if (words[w] == "--password") {
+                password = value;
+            } else if (words[w] == "--name") {
+                name = value;
+            } else if (words[w] == "--id") {
+                auto bytes = ParseHex(value);
+                if (!bytes || bytes->size() != 8) return Usage("--id needs 16 hex digits");
+                std::memcpy(id, bytes->data(), 8);
+            } else {
+                return Usage(("unknown connect option " + words[w]).c_str());
+            }
+            ++w;
+        }
+        auto answer = phone.Ask(MakeAdmissionRequest(id, name, "1.0", "quivan-phone", password),
+                                timeout);
+        while (answer && answer->bytes.size() == 1 &&
+               (answer->bytes[0] == 9 || answer->bytes[0] == 10)) {
+            std::printf("%u %s\n", answer->bytes[0], AdmissionResultMeaning(answer->bytes[0]));
+            std::fflush(stdout);
+            answer = phone.Receive(std::chrono::minutes(5));  // the user decides
+        }
+        if (!answer || answer->bytes.size() != 1) {
+            std::fprintf(stderr, "quivan-phone: no answer to the admission request\n");
+            return 1;
+        }
+        uint8_t result = answer->bytes[0];
+        std::printf("%u %s\n", result, AdmissionResultMeaning(result));
+        return result == 6 ? 0 : 1;
     }
     if (command == "ping" && words.empty()) {
         auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,144 @@
+// Discovery and admission end to end: the real host with profile files written by the test,
+// the user's answers typed on the host's terminal.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "tests/support/host_process.h"
+#include "tools/phone/phone_client.h"
+
+namespace quivan {
+namespace {
+
+using namespace std::chrono_literals;
+using phone::PhoneClient;
+
+constexpr Ipv4 kPhoneA = MakeIpv4(127, 0, 0, 2);
+constexpr Ipv4 kPhoneB = MakeIpv4(127, 0, 0, 3);
+const uint8_t kIdA[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t kIdB[8] = {2, 2, 2, 2, 2, 2, 2, 2};
+
+// Flags in file order: AllowAny, BlockAll, Conditional, AllowListEnabled, NeedConfirm,
+// NeedPassword, ShowPassword, DiscoveryAll, DiscoveryAllowListOnly, DiscoveryInvisible.
+void WriteProfile(const std::filesystem::path& path, std::array<uint32_t, 10> flags,
+                  const std::string& password) {
+    std::vector<uint8_t> bytes(61, 0);
+    for (size_t i = 0; i < flags.size(); ++i) bytes[4 * i] = static_cast<uint8_t>(flags[i]);
+    std::memcpy(bytes.data() + 40, password.data(), password.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+class AdmissionEndToEnd : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(host.Stop(), 0) << host.Log(); }
+
+    std::unique_ptr<PhoneClient> Phone(Ipv4 address) {
+        auto client = std::make_unique<PhoneClient>(
+            phone::PhoneOptions{address, MakeIpv4(127, 0, 0, 1), host.PortBase()});
+        std::string error;
+        EXPECT_TRUE(client->Open(&error)) << error;
+        return client;
+    }
+    // The next one-byte answer, or 0 when none came.
+    static uint8_t NextAnswer(PhoneClient& phone, std::chrono::milliseconds timeout = 3s) {
+        auto answer = phone.Receive(timeout);
+        return answer && answer->bytes.size() == 1 ? answer->bytes[0] : 0;
+    }
+    static uint8_t Connect(PhoneClient& phone, const uint8_t (&id)[8],
+                           std::optional<std::string> password = std::nullopt) {
+        phone.Send(phone::MakeAdmissionRequest(id, "Pixel", "2.0", "Android 14", password));
+        return NextAnswer(phone);
+    }
+    std::filesystem::path ProfilePath() const { return host.Directory() / "bin" / "profile"; }
+
+    testing::HostProcess host;
+};
+
+TEST_F(AdmissionEndToEnd, DefaultProfileAnswersDiscoveryAndAdmitsAtOnce) {
+    ASSERT_TRUE(host.Start()) << host.Log();
+    auto phone = Phone(kPhoneA);
+    auto reply = phone->Ask(phone::MakeDiscovery(kIdA), 2s);
+    ASSERT_TRUE(reply.has_value());
+    auto answer = phone::ParseDiscoveryReply(reply->bytes);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->policy, 0);
+    EXPECT_FALSE(answer->host_name.empty());
+
+    EXPECT_EQ(Connect(*phone, kIdA), 6);
+    EXPECT_TRUE(host.WaitForLog("client name=\"Pixel\"")) << host.Log();
+}
+
+TEST_F(AdmissionEndToEnd, PasswordProfileAsksForItAndChecksIt) {
+    std::filesystem::create_directories(ProfilePath().parent_path());
+    WriteProfile(ProfilePath(), {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, "s3cret");
+    ASSERT_TRUE(host.Start()) << host.Log();
+    auto phone = Phone(kPhoneA);
+    auto reply = phone->Ask(phone::MakeDiscovery(kIdA), 2s);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(phone::ParseDiscoveryReply(reply->bytes)->policy, 1);  // conditional, confirm set
+
+    EXPECT_EQ(Connect(*phone, kIdA), 7);
+    EXPECT_EQ(Connect(*phone, kIdA, "s3cretX"), 13);
+    EXPECT_EQ(Connect(*phone, kIdA, "s3creT"), 13);
+    EXPECT_EQ(Connect(*phone, kIdA, "s3cret"), 6);
+}
+
+TEST_F(AdmissionEndToEnd, ConfirmationOnTheTerminalAndDecisionsRemembered) {
+    std::filesystem::create_directories(ProfilePath().parent_path());
+    WriteProfile(ProfilePath(), {0, 0, 1, 0, 1, 0, 0, 1, 0, 0}, "s3cret");
+    ASSERT_TRUE(host.StartWithTerminal()) << host.Log();
+    auto a = Phone(kPhoneA);
+    auto b = Phone(kPhoneB);
+
+    EXPECT_EQ(Connect(*a, kIdA), 9);
+    ASSERT_TRUE(host.WaitForLog("IDS_CONNECTIONCONFIRM_MSG")) << host.Log();
+    // Phone B asks while the question is open: it hears 9 and nothing more.
+    EXPECT_EQ(Connect(*b, kIdB), 9);
+    ASSERT_TRUE(host.WaitForLog("already showing")) << host.Log();
+    host.Type("y\n");
+    EXPECT_EQ(NextAnswer(*a), 6);
+    ASSERT_TRUE(host.WaitForLog("IDS_CONFIRM_ADDTOALLOWLIST_MSG1")) << host.Log();
+    host.Type("n\n");
+    ASSERT_TRUE(host.WaitForLog("accepted")) << host.Log();
+    EXPECT_EQ(NextAnswer(*b, 300ms), 0);
+
+    EXPECT_EQ(Connect(*a, kIdA), 6);  // remembered: no second question
+    EXPECT_EQ(Connect(*b, kIdB), 9);
+    host.Type("n\n");
+    EXPECT_EQ(NextAnswer(*b), 11);
+    EXPECT_EQ(Connect(*b, kIdB), 11);  // remembered refusal
+    EXPECT_FALSE(std::filesystem::exists(ProfilePath().string() + ".tmp"));
+}
+
+TEST_F(AdmissionEndToEnd, YesTwiceSavesThePhoneInTheAllowList) {
+    std::filesystem::create_directories(ProfilePath().parent_path());
+    WriteProfile(ProfilePath(), {0, 0, 1, 1, 1, 0, 0, 1, 0, 0}, "s3cret");
+    ASSERT_TRUE(host.StartWithTerminal()) << host.Log();
+    auto a = Phone(kPhoneA);
+    EXPECT_EQ(Connect(*a, kIdA), 10);
+    ASSERT_TRUE(host.WaitForLog("IDS_CONNECTIONCONFIRM_MSG")) << host.Log();
+    host.Type("y\n");
+    EXPECT_EQ(NextAnswer(*a), 6);
+    ASSERT_TRUE(host.WaitForLog("IDS_CONFIRM_ADDTOALLOWLIST_MSG1")) << host.Log();
+    host.Type("y\n");
+    ASSERT_TRUE(host.WaitForLog("accepted")) << host.Log();
+    for (int i = 0; i < 100 && std::filesystem::file_size(ProfilePath()) == 61; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(std::filesystem::file_size(ProfilePath()), 61u + 264);
+}
+
+TEST_F(AdmissionEndToEnd, WithoutATerminalTheQuestionIsAnsweredNo) {
+    std::filesystem::create_directories(ProfilePath().parent_path());
+    WriteProfile(ProfilePath(), {0, 0, 1, 0, 1, 0, 0, 1, 0, 0}, "s3cret");
+    ASSERT_TRUE(host.Start()) << host.Log();
+    auto a = Phone(kPhoneA);
+    EXPECT_EQ(Connect(*a, kIdA), 9);
+    EXPECT_EQ(NextAnswer(*a), 11);
+    EXPECT_TRUE(host.WaitForLog("no terminal to ask on"));
+}
+
+}  // namespace
+}  // namespace quivan
