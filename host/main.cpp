@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "host/shell/host_application.h"
 #include "platform/linux/headless_message_box.h"
+#include "platform/linux/linux_os_version.h"
 #include "platform/linux/linux_system.h"
 #include "platform/linux/netlink_address_watch.h"
 #include "platform/linux/terminal_question.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     HeadlessMessageBox messages;
     TerminalQuestion question;
     NetlinkAddressWatch address_watch;
-    HostApplication app(parsed.options, HostPlatform{system, messages, question, address_watch},
+    LinuxOsVersion os_version;
+    HostApplication app(parsed.options,
+                        HostPlatform{system, messages, question, address_watch, os_version},
                         [] { RequestTermination(); });
     if (!app.Start()) return 0;
     int signal_number = WaitForTermination();

@@ -93,13 +93,13 @@ TEST_F(AdmissionEndToEnd, ConfirmationOnTheTerminalAndDecisionsRemembered) {
     auto b = Phone(kPhoneB);
 
     EXPECT_EQ(Connect(*a, kIdA), 9);
-    ASSERT_TRUE(host.WaitForLog("IDS_CONNECTIONCONFIRM_MSG")) << host.Log();
+    ASSERT_TRUE(host.WaitForLog("wants to connect to this computer")) << host.Log();
     // Phone B asks while the question is open: it hears 9 and nothing more.
     EXPECT_EQ(Connect(*b, kIdB), 9);
     ASSERT_TRUE(host.WaitForLog("already showing")) << host.Log();
     host.Type("y\n");
     EXPECT_EQ(NextAnswer(*a), 6);
-    ASSERT_TRUE(host.WaitForLog("IDS_CONFIRM_ADDTOALLOWLIST_MSG1")) << host.Log();
+    ASSERT_TRUE(host.WaitForLog("to the allow list")) << host.Log();
     host.Type("n\n");
     ASSERT_TRUE(host.WaitForLog("accepted")) << host.Log();
     EXPECT_EQ(NextAnswer(*b, 300ms), 0);
@@ -118,10 +118,10 @@ TEST_F(AdmissionEndToEnd, YesTwiceSavesThePhoneInTheAllowList) {
     ASSERT_TRUE(host.StartWithTerminal()) << host.Log();
     auto a = Phone(kPhoneA);
     EXPECT_EQ(Connect(*a, kIdA), 10);
-    ASSERT_TRUE(host.WaitForLog("IDS_CONNECTIONCONFIRM_MSG")) << host.Log();
+    ASSERT_TRUE(host.WaitForLog("wants to connect to this computer")) << host.Log();
     host.Type("y\n");
     EXPECT_EQ(NextAnswer(*a), 6);
-    ASSERT_TRUE(host.WaitForLog("IDS_CONFIRM_ADDTOALLOWLIST_MSG1")) << host.Log();
+    ASSERT_TRUE(host.WaitForLog("to the allow list")) << host.Log();
     host.Type("y\n");
     ASSERT_TRUE(host.WaitForLog("accepted")) << host.Log();
     for (int i = 0; i < 100 && std::filesystem::file_size(ProfilePath()) == 61; ++i) {

@@ -2,7 +2,10 @@
 
 #include "base/log.h"
 #include "base/program_dir.h"
+#include "base/utf16.h"
 #include "host/connection/discovery.h"
+#include "host/shell/ui_language.h"
+#include "host/shell/version_text.h"
 
 namespace quivan {
 
@@ -26,6 +29,10 @@ HostApplication::~HostApplication() { Stop(); }
 
 bool HostApplication::Start() {
     status_.SetView(&status_log_);
+    if (!language_.LoadLanguageFile(UiLanguageIdFromEnvironment(), platform_.messages)) {
+        return false;
+    }
+    DescribeSystem();
     profile_.LoadProfile();
     udp_ = std::make_unique<CWifiNetwork_UDP>(
         platform_.system, UdpPorts{options_.port_base, options_.port_base});
@@ -66,8 +73,9 @@ void HostApplication::InstallConnectionHandlers() {
         return replies_->PeerText(link, sender, capacity);
     };
     admission_links_.admit_sender = [this](Ipv4 sender) { admitted_.AdmitSender(sender); };
-    // Until the language texts are loaded, questions show their keys.
-    TextLookup texts = [](std::string_view key) { return std::u16string(key.begin(), key.end()); };
+    TextLookup texts = [this](std::string_view key) {
+        return language_.LangText(std::u16string(key.begin(), key.end()));
+    };
     confirmation_ = std::make_unique<ConnectionConfirmation>(platform_.question, texts, profile_,
                                                              decisions_, admission_links_);
     admission_ =
@@ -89,6 +97,18 @@ void HostApplication::InstallConnectionHandlers() {
     };
     dispatcher_->SetHandler(kCmdConnectWithPassword, admit);
     dispatcher_->SetHandler(kCmdConnectWithoutPassword, admit);
+}
+
+void HostApplication::DescribeSystem() {
+    std::u16string description;
+    if (!DescribeOperatingSystem(platform_.os_version, description, is_64_bit_, os_flags_)) {
+        description = u"unknown system";
+    }
+    std::u16string version;
+    FormatVersionText(version);
+    Log("QuivanHost %s on %s (touch injection %s)", Utf16ToUtf8(version).c_str(),
+        Utf16ToUtf8(description).c_str(),
+        os_flags_.touch_injection.load() ? "supported" : "not supported");
 }
 
 void HostApplication::OnReceiveFailure() {

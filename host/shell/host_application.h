@@ -19,8 +19,11 @@
 #include "host/dispatch/command_dispatcher.h"
 #include "host/dispatch/reply_links.h"
 #include "host/shell/host_options.h"
+#include "host/shell/language_file.h"
+#include "host/shell/system_description.h"
 #include "host/shell/status_model.h"
 #include "platform/address_watch.h"
+#include "platform/os_version.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -32,6 +35,7 @@ struct HostPlatform {
     MessageBoxPort& messages;
     ConfirmationQuestionPort& question;
     AddressWatchPort& address_watch;
+    OsVersionPort& os_version;
 };
 
 class HostApplication {
@@ -51,15 +55,22 @@ public:
     CommandDispatcher& Dispatcher() { return *dispatcher_; }
     AdmittedSenders& Admitted() { return admitted_; }
     SecurityProfile& Profile() { return profile_; }
+    const LanguageFile& Language() const { return language_; }
+    const OsFlags& SystemFlags() const { return os_flags_; }
+    bool Is64BitSystem() const { return is_64_bit_; }
 
 private:
     void OnReceiveFailure();
     void InstallConnectionHandlers();
+    void DescribeSystem();
 
     HostOptions options_;
     HostPlatform platform_;
     std::function<void()> request_quit_;
 
+    LanguageFile language_;
+    OsFlags os_flags_;
+    bool is_64_bit_ = false;
     PacketQueue command_queue_{8, 1024, PacketQueue::Layout::kFlat};
     ManualResetEvent dispatcher_event_;
     StatusModel status_;

@@ -102,7 +102,20 @@ bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::st
     posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // The host speaks English whatever the machine's locale, so tests can read its texts.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        for (const char* name : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+            if (variable.rfind(name, 0) == 0) variable.clear();
+        }
+        if (!variable.empty()) environment.push_back(variable);
+    }
+    environment.push_back("LANG=C.UTF-8");
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         pid_ = -1;
