@@ -34,7 +34,7 @@ public:
             return next.error;
         }
         int count = std::min<int>(capacity, static_cast<int>(next.bytes.size()));
-        std::memcpy(buffer, next.bytes.data(), count);
+        if (count > 0) std::memcpy(buffer, next.bytes.data(), static_cast<size_t>(count));
         *received = count;
         *sender = next.sender;
         return 0;
