@@ -97,6 +97,25 @@ void HostApplication::InstallConnectionHandlers() {
     };
     dispatcher_->SetHandler(kCmdConnectWithPassword, admit);
     dispatcher_->SetHandler(kCmdConnectWithoutPassword, admit);
+
+    // The client version text is stored by the dispatcher before this runs.
+    dispatcher_->SetHandler(kCmdClientVersionText, [this](const CommandPacket& packet) {
+        ClientTexts texts = dispatcher_->Texts();
+        auto newer = CheckClientVersion(texts.os, texts.version, ProgramDirectory(),
+                                        platform_.messages);
+        if (!newer) return;
+        uint8_t reply[16] = {0x02};
+        std::copy(newer->begin(), newer->end(), reply + 1);
+        replies_->Reply(packet.LinkByte(), packet.sender, reply, sizeof reply);
+    });
+    update_server_ = std::make_unique<ClientUpdateServer>(
+        ClientUpdateServer::Settings{ProgramDirectory(), options_.port_base},
+        [this] { return dispatcher_->Texts().os; });
+    dispatcher_->SetHandler(kCmdStartUpdateServer, [this](const CommandPacket& packet) {
+        update_server_->Start([this, sender = packet.sender](uint8_t byte) {
+            replies_->ReplyOnDatagram(sender, &byte, 1);
+        });
+    });
 }
 
 void HostApplication::DescribeSystem() {
@@ -121,7 +140,9 @@ void HostApplication::Stop() {
     if (pump_) pump_->Stop();
     if (dispatcher_) dispatcher_->Stop();
     if (confirmation_) confirmation_->Stop();
+    if (update_server_) update_server_->Stop();
     address_watcher_.reset();
+    update_server_.reset();
     pump_.reset();
     dispatcher_.reset();
     admission_.reset();

@@ -9,6 +9,7 @@
 #include "host/connection/address_watcher.h"
 #include "host/connection/admission.h"
 #include "host/connection/admission_links.h"
+#include "host/connection/client_update_server.h"
 #include "host/connection/connection_confirmation.h"
 #include "host/connection/decision_lists.h"
 #include "host/connection/packet_queue.h"
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<ConnectionConfirmation> confirmation_;
     std::unique_ptr<Admission> admission_;
     std::unique_ptr<AddressWatcher> address_watcher_;
+    std::unique_ptr<ClientUpdateServer> update_server_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
 };

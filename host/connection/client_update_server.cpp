@@ -1,0 +1,162 @@
+#include "host/connection/client_update_server.h"
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "base/log.h"
+#include "base/utf16.h"
+
+namespace quivan {
+
+namespace {
+constexpr size_t kVersionBytes = 16;
+constexpr size_t kPieceBytes = 8192;
+constexpr uint8_t kListening = 0x03;
+constexpr char kRequestText[] = "UpdateClient";
+
+bool IsAndroid(const std::string& os) { return os.find("Android") != std::string::npos; }
+
+std::filesystem::path VersionFile() { return std::filesystem::path("Android") / "verinfo"; }
+std::filesystem::path PackageFile() {
+    return std::filesystem::path("Android") / "QuivanPortable.apk";
+}
+}  // namespace
+
+std::optional<std::array<uint8_t, 15>> CheckClientVersion(
+    const std::string& client_os, const std::string& client_version,
+    const std::filesystem::path& program_directory, MessageBoxPort& messages) {
+    if (!IsAndroid(client_os)) return std::nullopt;
+    std::ifstream file(program_directory / VersionFile(), std::ios::binary);
+    if (!file) {
+        messages.ShowMessage(Utf8ToUtf16(VersionFile().string()) + u" is missing!",
+                             MessageIcon::kInformation);
+        return std::nullopt;
+    }
+    char buffer[kVersionBytes + 1] = {};
+    file.read(buffer, kVersionBytes);
+    // Text order, character by character: "1.10" counts as older than "1.9".
+    if (std::strcmp(client_version.c_str(), buffer) >= 0) return std::nullopt;
+    std::array<uint8_t, 15> version{};
+    std::memcpy(version.data(), buffer, version.size());
+    return version;
+}
+
+ClientUpdateServer::ClientUpdateServer(Settings settings, std::function<std::string()> client_os)
+    : settings_(std::move(settings)), client_os_(std::move(client_os)) {}
+
+ClientUpdateServer::~ClientUpdateServer() { Stop(); }
+
+void ClientUpdateServer::Start(std::function<void(uint8_t)> announce) {
+    std::lock_guard lock(lock_);
+    if (stopping_.load()) return;
+    ReapFinished();
+    Server& server = servers_.emplace_back();
+    server.listener = Socket::Tcp();
+    server.listener.SetReuseAddress();
+    server.thread = std::thread([this, &server, announce = std::move(announce)] {
+        Run(server, announce);
+        server.done.store(true);
+    });
+}
+
+void ClientUpdateServer::ReapFinished() {
+    for (auto it = servers_.begin(); it != servers_.end();) {
+        if (it->done.load()) {
+            it->thread.join();
+            it = servers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ClientUpdateServer::Stop() {
+    std::lock_guard lock(lock_);
+    stopping_.store(true);
+    for (auto& server : servers_) {
+        std::lock_guard listener_lock(server.listener_lock);
+        server.listener.Shutdown();
+    }
+    for (auto& server : servers_) {
+        if (server.thread.joinable()) server.thread.join();
+    }
+    servers_.clear();
+}
+
+void ClientUpdateServer::Run(Server& server, std::function<void(uint8_t)> announce) {
+    int bind_error = server.listener.Bind(0, settings_.port);
+    if (bind_error == 0) bind_error = server.listener.Listen(1);
+    // The phone hears that the server listens even when the port is taken (by a server that
+    // still waits for an earlier phone); its connection then goes to that one.
+    announce(kListening);
+    if (bind_error != 0) {
+        Log("update: cannot listen on TCP %u (error %d)", settings_.port, bind_error);
+        CloseListener(server);
+        return;
+    }
+    {
+        // Stop shuts the listener down after it has set stopping_: either that is seen here,
+        // or the shutdown comes after the listen and wakes the accept.
+        std::lock_guard lock(server.listener_lock);
+        if (stopping_.load()) return;
+    }
+    // A phone that never comes frees the port after the time-out.
+    server.listener.SetReceiveTimeout(settings_.accept_timeout);
+    Ipv4 peer = 0;
+    Socket connection = server.listener.Accept(&peer);
+    if (!connection.IsOpen()) {
+        Log("update: no phone connected to TCP %u", settings_.port);
+        CloseListener(server);
+        return;
+    }
+    Log("update: %s connected", FormatIpv4(peer).c_str());
+    Serve(connection);
+    connection.Shutdown();
+    connection.Close();
+    CloseListener(server);
+}
+
+void ClientUpdateServer::CloseListener(Server& server) {
+    std::lock_guard lock(server.listener_lock);
+    server.listener.Close();
+}
+
+void ClientUpdateServer::Serve(Socket& connection) {
+    connection.SetReceiveTimeout(settings_.request_timeout);
+    std::vector<char> request(kPieceBytes + 1, 0);
+    int received = connection.Receive(request.data(), kPieceBytes);
+    if (received <= 0 || std::strcmp(request.data(), kRequestText) != 0) {
+        Log("update: the request was not \"%s\"", kRequestText);
+        return;
+    }
+    if (!IsAndroid(client_os_())) {
+        Log("update: the phone is not an Android phone");
+        return;
+    }
+    std::ifstream package(settings_.program_directory / PackageFile(), std::ios::binary);
+    if (!package) {
+        Log("update: %s is missing", PackageFile().string().c_str());
+        return;
+    }
+    package.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(package.tellg());
+    package.seekg(0);
+    uint8_t size_bytes[8];
+    WriteLE32(size_bytes, static_cast<uint32_t>(size));
+    WriteLE32(size_bytes + 4, static_cast<uint32_t>(size >> 32));
+    if (connection.Send(size_bytes, sizeof size_bytes) < 0) return;
+    std::vector<char> piece(kPieceBytes);
+    uint64_t sent = 0;
+    while (sent < size) {
+        package.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        auto count = static_cast<size_t>(package.gcount());
+        if (count == 0 || connection.Send(piece.data(), count) < 0) break;
+        sent += count;
+    }
+    Log("update: sent %llu of %llu package bytes", static_cast<unsigned long long>(sent),
+        static_cast<unsigned long long>(size));
+}
+
+}  // namespace quivan

@@ -1,0 +1,147 @@
+#include "host/connection/client_update_server.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "platform/fake/fake_message_box.h"
+
+namespace quivan {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ClientUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("quivan-update-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory / "Android");
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    void WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(directory / "Android" / name, std::ios::binary) << bytes;
+    }
+    static uint16_t FreePort() {
+        Socket probe = Socket::Tcp();
+        probe.Bind(MakeIpv4(127, 0, 0, 1), 0);
+        return probe.LocalPort();
+    }
+    // Connects to the server, sends request, and reads until the server closes.
+    static std::string Download(uint16_t port, const std::string& request) {
+        Socket phone = Socket::Tcp();
+        for (int i = 0; i < 200 && phone.Connect(MakeIpv4(127, 0, 0, 1), port) != 0; ++i) {
+            phone = Socket::Tcp();
+            std::this_thread::sleep_for(5ms);
+        }
+        phone.Send(request.data(), request.size());
+        phone.SetReceiveTimeout(5s);
+        std::string received;
+        char buffer[65536];
+        for (int n; (n = phone.Receive(buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+        return received;
+    }
+
+    std::filesystem::path directory;
+    FakeMessageBox messages;
+};
+
+TEST_F(ClientUpdateTest, OnlyAnOlderAndroidPhoneHearsOfTheNewerPackage) {
+    WriteFile("verinfo", "1.9");
+    struct Case {
+        const char* os;
+        const char* version;
+        bool newer;
+    };
+    for (auto c : {Case{"Android 14", "1.8", true}, Case{"Android 14", "1.9", false},
+                   Case{"Android 14", "2.0", false}, Case{"Android 14", "1.10", true},
+                   Case{"iOS 17", "1.0", false}, Case{"android", "1.0", false}}) {
+        auto result = CheckClientVersion(c.os, c.version, directory, messages);
+        EXPECT_EQ(result.has_value(), c.newer) << c.os << " " << c.version;
+        if (result) {
+            EXPECT_EQ((*result)[0], '1');
+            EXPECT_EQ((*result)[3], 0);
+        }
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+    std::filesystem::remove(directory / "Android" / "verinfo");
+    EXPECT_FALSE(CheckClientVersion("Android", "1.0", directory, messages));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0], u"Android/verinfo is missing!");
+}
+
+TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
+    struct Case {
+        const char* name;
+        size_t package_size;
+        std::string request;
+        bool served;
+    };
+    const Case cases[] = {
+        {"8193 bytes", 8193, "UpdateClient", true},
+        {"empty package", 0, "UpdateClient", true},
+        {"request with zero bytes after it", 10, std::string("UpdateClient\0\0\0", 15), true},
+        {"lower case", 10, "updateclient", false},
+        {"longer word", 10, "UpdateClients", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string package(c.package_size, '\0');
+        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7);
+        WriteFile("QuivanPortable.apk", package);
+        uint16_t port = FreePort();
+        ClientUpdateServer server({directory, port}, [] { return std::string("Android 14"); });
+        std::promise<uint8_t> announced;
+        server.Start([&](uint8_t byte) { announced.set_value(byte); });
+        EXPECT_EQ(announced.get_future().get(), 0x03);
+        std::string received = Download(port, c.request);
+        if (!c.served) {
+            EXPECT_TRUE(received.empty());
+            continue;
+        }
+        ASSERT_EQ(received.size(), 8 + c.package_size);
+        uint64_t size = 0;
+        for (int i = 7; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(received[i]);
+        EXPECT_EQ(size, c.package_size);
+        EXPECT_EQ(received.substr(8), package);
+    }
+}
+
+TEST_F(ClientUpdateTest, NonAndroidPhoneGetsNothingAndASecondUpdateRightAfterWorks) {
+    WriteFile("QuivanPortable.apk", "package");
+    uint16_t port = FreePort();
+    std::string os = "iOS";
+    ClientUpdateServer server({directory, port}, [&] { return os; });
+    server.Start([](uint8_t) {});
+    EXPECT_TRUE(Download(port, "UpdateClient").empty());
+    os = "Android 14";
+    for (int round = 0; round < 2; ++round) {
+        server.Start([](uint8_t) {});
+        EXPECT_EQ(Download(port, "UpdateClient").size(), 8u + 7) << round;
+    }
+}
+
+TEST_F(ClientUpdateTest, ServerNobodyConnectsToGivesUpAndStopEndsAWaitingOne) {
+    uint16_t port = FreePort();
+    ClientUpdateServer::Settings settings{directory, port, 200ms, 200ms};
+    ClientUpdateServer server(settings, [] { return std::string("Android"); });
+    server.Start([](uint8_t) {});
+    std::this_thread::sleep_for(500ms);
+    // The port is free again.
+    Socket probe = Socket::Tcp();
+    EXPECT_EQ(probe.Bind(0, port), 0);
+    probe.Close();
+
+    ClientUpdateServer waiting({directory, port}, [] { return std::string("Android"); });
+    waiting.Start([](uint8_t) {});
+    std::this_thread::sleep_for(50ms);
+    auto started = std::chrono::steady_clock::now();
+    waiting.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+}  // namespace
+}  // namespace quivan
