@@ -111,11 +111,13 @@ void ClientUpdateServer::Run(Server& server, std::function<void(uint8_t)> announ
         CloseListener(server);
         return;
     }
+    // One connection per server: the port is free again before the phone sees the end, so a
+    // second update right after this one can listen on it.
+    CloseListener(server);
     Log("update: %s connected", FormatIpv4(peer).c_str());
     Serve(connection);
     connection.Shutdown();
     connection.Close();
-    CloseListener(server);
 }
 
 void ClientUpdateServer::CloseListener(Server& server) {
