@@ -4,12 +4,16 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test unit asan clean format
+.PHONY: all deps bench-deps configure build run test unit asan clean format
 
 all: build
 
 deps:
 	@scripts/deps.sh
+
+# What the benchmarks compare against (nginx), beyond what building and testing need.
+bench-deps: deps
+	@scripts/deps.sh deps/bench
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

@@ -1,5 +1,6 @@
 #include "base/socket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -10,7 +11,10 @@
 #else
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -79,6 +83,14 @@ bool IsAccessDenied(int error) {
     return error == WSAEACCES;
 #else
     return error == EACCES;
+#endif
+}
+
+bool IsAddressInUse(int error) {
+#if defined(_WIN32)
+    return error == WSAEADDRINUSE;
+#else
+    return error == EADDRINUSE;
 #endif
 }
 
@@ -157,6 +169,92 @@ int Socket::Connect(Ipv4 address, uint16_t port) {
         return LastSocketError();
     }
     return 0;
+}
+
+int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeout) {
+    sockaddr_in remote = MakeAddress(address, port);
+    int wait_ms = static_cast<int>(std::max<int64_t>(0, timeout.count()));
+#if defined(_WIN32)
+    u_long non_blocking = 1;
+    if (ioctlsocket(handle_, FIONBIO, &non_blocking) != 0) return LastSocketError();
+    int error = 0;
+    if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            fd_set writable;
+            fd_set failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(handle_, &writable);
+            FD_SET(handle_, &failed);
+            timeval limit{wait_ms / 1000, wait_ms % 1000 * 1000};
+            int ready = select(0, nullptr, &writable, &failed, &limit);
+            if (ready == 0) {
+                error = WSAETIMEDOUT;
+            } else if (ready < 0) {
+                error = WSAGetLastError();
+            } else {
+                int so_error = 0;
+                int length = sizeof so_error;
+                getsockopt(handle_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error),
+                           &length);
+                error = so_error;
+            }
+        }
+    }
+    non_blocking = 0;
+    ioctlsocket(handle_, FIONBIO, &non_blocking);
+    if (error != 0) WSASetLastError(error);
+    return error;
+#else
+    int flags = fcntl(handle_, F_GETFL, 0);
+    if (flags < 0 || fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    int error = 0;
+    if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) {
+            pollfd entry{handle_, POLLOUT, 0};
+            int ready;
+            do {
+                ready = poll(&entry, 1, wait_ms);
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) {
+                error = ETIMEDOUT;
+            } else if (ready < 0) {
+                error = errno;
+            } else {
+                int so_error = 0;
+                socklen_t length = sizeof so_error;
+                getsockopt(handle_, SOL_SOCKET, SO_ERROR, &so_error, &length);
+                error = so_error;
+            }
+        }
+    }
+    fcntl(handle_, F_SETFL, flags);
+    errno = error;
+    return error;
+#endif
+}
+
+std::optional<Ipv4> Socket::Resolve(const char* host_name) {
+    if (host_name == nullptr || !StartSocketLibrary()) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host_name, nullptr, &hints, &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<Ipv4> address;
+    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
+            address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    freeaddrinfo(found);
+    return address;
 }
 
 int Socket::Send(const void* data, size_t length) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/ipv4.h"
 
@@ -26,6 +27,8 @@ bool StartSocketLibrary();
 int LastSocketError();
 // The error a bind reports when the port is held exclusively (Windows' 10013, EACCES here).
 bool IsAccessDenied(int error);
+// The error a bind reports when another socket holds the port (WSAEADDRINUSE, EADDRINUSE).
+bool IsAddressInUse(int error);
 
 class Socket {
 public:
@@ -57,6 +60,11 @@ public:
     Socket Accept(Ipv4* peer_address = nullptr, uint16_t* peer_port = nullptr);
     // 0 or the error code.
     int Connect(Ipv4 address, uint16_t port);
+    // As Connect, giving up after the time-out (then the error is a time-out code).
+    int Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeout);
+
+    // The first IPv4 address a name resolves to (a dotted address resolves to itself).
+    static std::optional<Ipv4> Resolve(const char* host_name);
 
     // Sends the whole buffer; the byte count or -1.
     int Send(const void* data, size_t length);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package listed in deps/*.txt that is not installed yet.
-# Safe to run again: with everything present it only checks.
+# Installs every Debian package listed in deps/*.txt (or in the *.txt files of the folder
+# given) that is not installed yet. Safe to run again: with everything present it only checks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(cat "$here"/deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+folder=${1:-$here/deps}
+mapfile -t wanted < <(cat "$folder"/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
