@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/phone/phone_client.h"
+#include "tools/phone/update_client_command.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ const char kUsage[] =
     "                           ask to be admitted; prints the answer and its meaning (a\n"
     "                           confirmation on the host is waited for)\n"
     "  raw HEX                  send one packet given as hex bytes, print what comes back\n"
+    "  update-client OUT [--os TEXT]\n"
+    "                           download the phone app the host offers into OUT\n"
+    "  qr TEXT OUT.png          draw TEXT as a QR code (with the host's qrforge library)\n"
     "options:\n"
     "  --host ADDRESS   the host (default 127.0.0.1; discover defaults to 255.255.255.255)\n"
     "  --bind ADDRESS   this phone's own address (default: any; 127.0.0.2 when the host\n"
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
     std::string command = argv[i++];
     std::vector<std::string> words(argv + i, argv + argc);
 
+    if (command == "qr") return RunQrCommand(words);
     if (command == "discover" && !host_given) options.host_address = 0xFFFFFFFF;
     if (!bind_given && (options.host_address >> 24) == 127) {
         // A phone on the host's own machine needs an address of its own, or the host's
@@ -211,5 +216,6 @@ int main(int argc, char** argv) {
         PrintAnswers(phone, timeout);
         return 0;
     }
+    if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }

@@ -1,0 +1,112 @@
+#include "tools/phone/update_client_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "base/png_writer.h"
+#include "base/shared_library.h"
+#include "base/socket.h"
+#include "qrforge/qrforge_api.h"
+
+namespace quivan::phone {
+
+namespace {
+constexpr uint8_t kStartUpdateServer = 10;
+constexpr uint8_t kListening = 0x03;
+constexpr uint8_t kClientOsText = 7;
+
+int Fail(const char* text) {
+    std::fprintf(stderr, "quivan-phone: %s\n", text);
+    return 1;
+}
+
+// Reads until count bytes arrived or the stream ends; false on an early end.
+bool ReceiveExactly(Socket& socket, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        int n = socket.Receive(buffer + done, count - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& words,
+                           std::chrono::milliseconds timeout) {
+    if (words.empty()) return Fail("update-client needs the file to write the package to");
+    std::string os = "Android (quivan-phone)";
+    if (words.size() == 3 && words[1] == "--os") {
+        os = words[2];
+    } else if (words.size() != 1) {
+        return Fail("usage: update-client OUT [--os TEXT]");
+    }
+    auto stored = phone.Ask(MakeTextCommand(kClientOsText, os), timeout);
+    if (!stored) return Fail("the host did not answer the OS text");
+
+    auto announced = phone.Ask({kStartUpdateServer, 1}, timeout);
+    if (!announced || announced->bytes != std::vector<uint8_t>{kListening}) {
+        return Fail("the host did not announce its update server");
+    }
+    Socket connection;
+    for (int attempt = 0;; ++attempt) {
+        connection = Socket::Tcp();
+        if (connection.Connect(phone.Options().host_address, phone.Options().port) == 0) break;
+        if (attempt == 50) return Fail("cannot connect to the host's update server");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    connection.SetReceiveTimeout(std::chrono::seconds(30));
+    static const char kRequest[] = "UpdateClient";
+    connection.Send(kRequest, std::strlen(kRequest));
+    uint8_t size_bytes[8];
+    if (!ReceiveExactly(connection, size_bytes, sizeof size_bytes)) {
+        return Fail("the host closed the connection without a package");
+    }
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | size_bytes[i];
+    std::ofstream out(words[0], std::ios::binary);
+    if (!out) return Fail(("cannot write " + words[0]).c_str());
+    std::vector<uint8_t> buffer(65536);
+    uint64_t received = 0;
+    while (received < size) {
+        int n = connection.Receive(buffer.data(), buffer.size());
+        if (n <= 0) break;
+        out.write(reinterpret_cast<const char*>(buffer.data()), n);
+        received += static_cast<uint64_t>(n);
+    }
+    out.close();
+    if (received != size) {
+        std::fprintf(stderr, "quivan-phone: package cut short: %llu of %llu bytes\n",
+                     static_cast<unsigned long long>(received),
+                     static_cast<unsigned long long>(size));
+        return 1;
+    }
+    std::printf("received the %llu-byte package into %s\n", static_cast<unsigned long long>(size),
+                words[0].c_str());
+    return 0;
+}
+
+int RunQrCommand(const std::vector<std::string>& words) {
+    if (words.size() != 2) return Fail("usage: qr TEXT OUT.png");
+    SharedLibrary library;
+    if (!library.Load(SharedLibrary::BesideProgram(kQrforgeLibraryName))) {
+        return Fail(("cannot load qrforge: " + library.Error()).c_str());
+    }
+    auto* generate = library.FindFunction<GenQRCode2BitmapFunction>(kGenQRCode2BitmapName);
+    auto* release = library.FindFunction<FreeQRCodeBitmapFunction>(kFreeQRCodeBitmapName);
+    if (!generate || !release) return Fail("qrforge lacks its exports");
+    const std::string& text = words[0];
+    MonoBitmap* bitmap =
+        generate(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    if (!bitmap) return Fail("the text is too long for a QR code");
+    bool written = WriteGreyPng(words[1], bitmap->Width(), bitmap->Height(), bitmap->Pixels(),
+                                bitmap->Stride());
+    std::printf("%dx%d QR code of %zu bytes%s %s\n", bitmap->Width(), bitmap->Height(),
+                text.size(), written ? " written to" : ": cannot write", words[1].c_str());
+    release(bitmap);
+    return written ? 0 : 1;
+}
+
+}  // namespace quivan::phone
