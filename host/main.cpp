@@ -6,10 +6,13 @@
 #include "base/log.h"
 #include "host/shell/host_application.h"
 #include "platform/linux/headless_message_box.h"
+#include "platform/linux/hidraw_device.h"
 #include "platform/linux/linux_os_version.h"
 #include "platform/linux/linux_system.h"
 #include "platform/linux/netlink_address_watch.h"
 #include "platform/linux/terminal_question.h"
+#include "platform/linux/xtest_input.h"
+#include "platform/null_input.h"
 #include "platform/linux/termination_signal.h"
 
 int main(int argc, char** argv) {
@@ -35,8 +38,13 @@ int main(int argc, char** argv) {
     TerminalQuestion question;
     NetlinkAddressWatch address_watch;
     LinuxOsVersion os_version;
+    std::unique_ptr<XTestInput> x_input = XTestInput::Open();
+    if (!x_input) Log("input: cannot open the X display; phone input will be ignored");
+    NullInput no_input;
+    HidrawPort hid;
     HostApplication app(parsed.options,
-                        HostPlatform{system, messages, question, address_watch, os_version},
+                        HostPlatform{system, messages, question, address_watch, os_version,
+                                     x_input ? static_cast<InputPort&>(*x_input) : no_input, hid},
                         [] { RequestTermination(); });
     if (!app.Start()) return 0;
     int signal_number = WaitForTermination();

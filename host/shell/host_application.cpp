@@ -48,6 +48,7 @@ bool HostApplication::Start() {
     replies_->SetTrace(options_.headless);
     dispatcher_->SetTrace(options_.headless);
     InstallConnectionHandlers();
+    InstallInputHandlers();
 
     char16_t addresses[kLocalTextCapacity] = {};
     udp_->GetLocalText(addresses, kLocalTextCapacity);
@@ -116,6 +117,26 @@ void HostApplication::InstallConnectionHandlers() {
             replies_->ReplyOnDatagram(sender, &byte, 1);
         });
     });
+}
+
+void HostApplication::InstallInputHandlers() {
+    if (hid_device_.Open(platform_.hid)) {
+        Log("input: the virtual HID device is present; gamepad reports go to it");
+    }
+    input_emulation_ = std::make_unique<InputEmulation>(platform_.input);
+    gamepad_output_ = std::make_unique<GamepadOutput>(*input_emulation_, hid_device_);
+    input_commands_ = std::make_unique<InputCommands>(*input_emulation_, *gamepad_output_);
+    using Member = void (InputCommands::*)(const uint8_t*, int);
+    auto install = [this](uint8_t code, Member handle) {
+        dispatcher_->SetHandler(code, [this, handle](const CommandPacket& packet) {
+            (input_commands_.get()->*handle)(packet.bytes.data(), packet.length);
+        });
+    };
+    install(kCmdMouseReport, &InputCommands::HandleMouseReport);
+    install(kCmdKeyboardReport, &InputCommands::HandleKeyboardReport);
+    install(kCmdGamepadReport, &InputCommands::HandleGamepadReport);
+    install(kCmdPointer, &InputCommands::HandlePointerCommand);
+    install(kCmdMediaKeys, &InputCommands::HandleMediaKeys);
 }
 
 void HostApplication::DescribeSystem() {

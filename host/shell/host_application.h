@@ -18,12 +18,18 @@
 #include "host/connection/wifi_receive_pump.h"
 #include "host/dispatch/admitted_senders.h"
 #include "host/dispatch/command_dispatcher.h"
+#include "host/dispatch/gamepad_output.h"
+#include "host/dispatch/input_commands.h"
+#include "host/dispatch/input_emulation.h"
+#include "host/dispatch/virtual_hid_device.h"
 #include "host/dispatch/reply_links.h"
 #include "host/shell/host_options.h"
 #include "host/shell/language_file.h"
 #include "host/shell/system_description.h"
 #include "host/shell/status_model.h"
 #include "platform/address_watch.h"
+#include "platform/hid.h"
+#include "platform/input.h"
 #include "platform/os_version.h"
 #include "platform/system.h"
 #include "platform/ui.h"
@@ -37,6 +43,8 @@ struct HostPlatform {
     ConfirmationQuestionPort& question;
     AddressWatchPort& address_watch;
     OsVersionPort& os_version;
+    InputPort& input;
+    HidPort& hid;
 };
 
 class HostApplication {
@@ -64,6 +72,7 @@ private:
     void OnReceiveFailure();
     void InstallConnectionHandlers();
     void DescribeSystem();
+    void InstallInputHandlers();
 
     HostOptions options_;
     HostPlatform platform_;
@@ -86,6 +95,10 @@ private:
     std::unique_ptr<Admission> admission_;
     std::unique_ptr<AddressWatcher> address_watcher_;
     std::unique_ptr<ClientUpdateServer> update_server_;
+    VirtualHidDevice hid_device_;
+    std::unique_ptr<InputEmulation> input_emulation_;
+    std::unique_ptr<GamepadOutput> gamepad_output_;
+    std::unique_ptr<InputCommands> input_commands_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
 };
