@@ -1,0 +1,8 @@
+// FFmpeg's own notices and warnings would flood the host's log: only its errors are kept.
+#pragma once
+
+namespace quivan {
+
+void KeepOnlyFfmpegErrors();
+
+}  // namespace quivan
