@@ -18,18 +18,26 @@ constexpr char16_t kFatalText[] =
 constexpr int kLocalTextCapacity = 1024;
 }  // namespace
 
+namespace {
+HostOptions WithProgramDirectory(HostOptions options) {
+    if (options.program_directory.empty()) options.program_directory = ProgramDirectory();
+    return options;
+}
+}  // namespace
+
 HostApplication::HostApplication(const HostOptions& options, const HostPlatform& platform,
                                  std::function<void()> request_quit)
-    : options_(options),
+    : options_(WithProgramDirectory(options)),
       platform_(platform),
       request_quit_(std::move(request_quit)),
-      profile_(ProgramDirectory() / "profile", platform.messages) {}
+      profile_(options_.program_directory / "profile", platform.messages) {}
 
 HostApplication::~HostApplication() { Stop(); }
 
 bool HostApplication::Start() {
     status_.SetView(&status_log_);
-    if (!language_.LoadLanguageFile(UiLanguageIdFromEnvironment(), platform_.messages)) {
+    if (!language_.LoadLanguageFile(options_.program_directory, UiLanguageIdFromEnvironment(),
+                                    platform_.messages)) {
         return false;
     }
     DescribeSystem();
@@ -102,7 +110,7 @@ void HostApplication::InstallConnectionHandlers() {
     // The client version text is stored by the dispatcher before this runs.
     dispatcher_->SetHandler(kCmdClientVersionText, [this](const CommandPacket& packet) {
         ClientTexts texts = dispatcher_->Texts();
-        auto newer = CheckClientVersion(texts.os, texts.version, ProgramDirectory(),
+        auto newer = CheckClientVersion(texts.os, texts.version, options_.program_directory,
                                         platform_.messages);
         if (!newer) return;
         uint8_t reply[16] = {0x02};
@@ -110,7 +118,7 @@ void HostApplication::InstallConnectionHandlers() {
         replies_->Reply(packet.LinkByte(), packet.sender, reply, sizeof reply);
     });
     update_server_ = std::make_unique<ClientUpdateServer>(
-        ClientUpdateServer::Settings{ProgramDirectory(), options_.port_base},
+        ClientUpdateServer::Settings{options_.program_directory, options_.port_base},
         [this] { return dispatcher_->Texts().os; });
     dispatcher_->SetHandler(kCmdStartUpdateServer, [this](const CommandPacket& packet) {
         update_server_->Start([this, sender = packet.sender](uint8_t byte) {
