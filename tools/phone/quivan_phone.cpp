@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         std::optional<std::string> password;
         std::string name = "quivan-phone";
         uint8_t id[8] = {'q', 'u', 'i', 'v', 'a', 'n', 0, 1};
-        for (size_t w = 0; w < words.size(); ++w) {
+        for (size_t w = 0; w < words.size(); w += 2) {
             if (w + 1 >= words.size()) return Usage(("missing value after " + words[w]).c_str());
             const std::string& value = words[w + 1];
             if (words[w] == "--password") {
@@ -157,7 +157,6 @@ int main(int argc, char** argv) {
             } else {
                 return Usage(("unknown connect option " + words[w]).c_str());
             }
-            ++w;
         }
         auto answer = phone.Ask(MakeAdmissionRequest(id, name, "1.0", "quivan-phone", password),
                                 timeout);
