@@ -14,7 +14,8 @@ if [ -z "${DISPLAY:-}" ]; then
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
     done
     echo "run-host: no desktop found; starting a virtual display $display (Xvfb) for the host"
-    Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+    # In a session of its own: Ctrl+C stops the host first, and the display after it.
+    setsid Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=$display
     for _ in $(seq 50); do
