@@ -3,11 +3,6 @@
 // (libx264, the same settings) on the same raw frames in the same run. Prints its figures.
 //
 // Usage: framecodec_bench [frames]   (default 100; needs Xvfb and ffmpeg on the PATH)
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +20,7 @@
 #include "framecodec/lzo_compressor.h"
 #include "framecodec/tile_difference.h"
 #include "platform/linux/x11_screen.h"
-
-extern char** environ;
+#include "platform/linux/x11_test_session.h"
 
 namespace quivan {
 namespace {
@@ -40,50 +34,6 @@ using Clock = std::chrono::steady_clock;
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// An Xvfb server on a display number of its own choosing, stopped with the object.
-class Xvfb {
-public:
-    bool Start(int width, int height) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::vector<std::string> args = {
-            "Xvfb",      "-displayfd", std::to_string(fds[1]),
-            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-            "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const bool spawned =
-            posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) == 0;
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (spawned && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (!spawned)
-            pid_ = -1;
-        name_ = ":" + number;
-        return !number.empty();
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 void PrintRow(const char* what, double total_ms, int frames, const char* extra = "") {
     std::printf("  %-44s %8.3f ms/frame %9.1f frames/s %s\n", what, total_ms / frames,
@@ -99,14 +49,14 @@ void BenchCapture(int frames) {
         int width, height;
     };
     for (const Screen screen_size : {Screen{1920, 1080}, Screen{kWidth, kHeight}}) {
-        Xvfb server;
+        X11TestSession server;
         if (!server.Start(screen_size.width, screen_size.height)) {
             std::printf("  Xvfb did not start; capture skipped\n");
             return;
         }
         for (const auto transfer :
              {X11Screen::Transfer::kSharedMemoryWhereOffered, X11Screen::Transfer::kGetImage}) {
-            X11Screen screen(server.Name(), transfer);
+            X11Screen screen(server.display_name(), transfer);
             const bool full = screen_size.width == kWidth;
             const auto capture = [&] {
                 return full ? screen.CopyScreen(image) : screen.StretchScreen(image);

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "glview/testing/child_program.h"
-#include "glview/testing/xvfb_server.h"
 #include "glview/video_bridge_layout.h"
 #include "platform/linux/posix_shared_objects.h"
+#include "platform/linux/x11_screenshot.h"
+#include "platform/linux/x11_test_session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUIVAN_TEST_UNDER_ASAN 1
@@ -171,10 +172,9 @@ std::string Mismatches(const Screenshot& shot, const std::vector<Probe>& probes)
 }
 
 class GlviewOnXvfb : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(xvfb_.Start(kScreenWidth, kScreenHeight, &why)) << why;
+        ASSERT_TRUE(xvfb_.Start(kScreenWidth, kScreenHeight)) << "Xvfb did not start";
     }
 
     void StartGlview() {
@@ -194,7 +194,7 @@ class GlviewOnXvfb : public ::testing::Test {
         std::string last;
         auto deadline = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < deadline) {
-            last = Mismatches(xvfb_.Capture(), probes);
+            last = Mismatches(CaptureScreen(xvfb_.display_name()), probes);
             if (last.empty())
                 return;
             if (!glview_.Running())
@@ -209,7 +209,7 @@ class GlviewOnXvfb : public ::testing::Test {
         std::string seen;
         while (std::chrono::steady_clock::now() < deadline) {
             seen.clear();
-            for (const WindowInfo& window : xvfb_.MappedWindows()) {
+            for (const WindowInfo& window : MappedTopLevelWindows(xvfb_.display_name())) {
                 if (window.title == "Screen Render" && window.x == 0 && window.y == 0 &&
                     window.width == kScreenWidth && window.height == kScreenHeight) {
                     return;
@@ -230,7 +230,7 @@ class GlviewOnXvfb : public ::testing::Test {
         EXPECT_EQ(*exit_code, code) << glview_.Output();
     }
 
-    XvfbServer xvfb_;
+    X11TestSession xvfb_;
     HostObjects host_;
     ChildProgram glview_;
 };
@@ -301,7 +301,7 @@ TEST_F(GlviewOnXvfb, WithoutTheHostsObjectsExitsWithAReason) {
     ASSERT_TRUE(exit_code.has_value()) << glview_.Output();
     EXPECT_NE(*exit_code, 0);
     EXPECT_NE(glview_.Output().find(kVideoPictureAreaName), std::string::npos) << glview_.Output();
-    EXPECT_TRUE(xvfb_.MappedWindows().empty());
+    EXPECT_TRUE(MappedTopLevelWindows(xvfb_.display_name()).empty());
 }
 
 }  // namespace

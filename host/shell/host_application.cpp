@@ -63,6 +63,11 @@ bool HostApplication::Start() {
     status_.SetField(StatusField::kAddressList, addresses);
     status_.RedrawMainWindow();
 
+    features_ = std::make_unique<FeatureService>(
+        FeatureServiceParts{*replies_, admitted_, command_queue_, dispatcher_event_, status_,
+                            nullptr, feature_input_.get(), options_.port_base},
+        MakeNativeFileSystem());
+    features_->InstallHandlers(*dispatcher_);
     dispatcher_->Start();
     pump_ = std::make_unique<WifiReceivePump>(command_queue_, *udp_, dispatcher_event_,
                                               [this] { OnReceiveFailure(); });
@@ -145,6 +150,8 @@ void HostApplication::InstallInputHandlers() {
     install(kCmdGamepadReport, &InputCommands::HandleGamepadReport);
     install(kCmdPointer, &InputCommands::HandlePointerCommand);
     install(kCmdMediaKeys, &InputCommands::HandleMediaKeys);
+    feature_input_ =
+        std::make_unique<HostInputSink>(*input_emulation_, *gamepad_output_, nullptr);
 }
 
 void HostApplication::DescribeSystem() {
@@ -168,12 +175,14 @@ void HostApplication::Stop() {
     if (address_watcher_) address_watcher_->Stop();
     if (pump_) pump_->Stop();
     if (dispatcher_) dispatcher_->Stop();
+    if (features_) features_->Stop();
     if (confirmation_) confirmation_->Stop();
     if (update_server_) update_server_->Stop();
     address_watcher_.reset();
     update_server_.reset();
     pump_.reset();
     dispatcher_.reset();
+    features_.reset();
     admission_.reset();
     confirmation_.reset();
     replies_.reset();

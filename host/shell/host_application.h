@@ -23,6 +23,8 @@
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "host/dispatch/reply_links.h"
+#include "host/features/feature_service.h"
+#include "host/shell/host_input_sink.h"
 #include "host/shell/host_options.h"
 #include "host/shell/language_file.h"
 #include "host/shell/system_description.h"
@@ -99,8 +101,10 @@ private:
     std::unique_ptr<InputEmulation> input_emulation_;
     std::unique_ptr<GamepadOutput> gamepad_output_;
     std::unique_ptr<InputCommands> input_commands_;
+    std::unique_ptr<HostInputSink> feature_input_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
+    std::unique_ptr<FeatureService> features_;
 };
 
 }  // namespace quivan

@@ -2,84 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_screen.h"
+#include "platform/linux/x11_test_session.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace quivan {
 namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
-
-// An Xvfb server on a display number it picks itself (-displayfd), stopped with the object.
-class XvfbServer {
-  public:
-    bool Start(int width, int height) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd_text = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0",
-                                         screen, "-nolisten",  "tcp",   "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            pid_ = -1;
-            return false;
-        }
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{fds[0], POLLIN, 0};
-            if (poll(&wait, 1, 100) <= 0)
-                continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            if (c == '\n')
-                break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        name_ = ":" + number;
-        return true;
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // A known picture on the root window: red top left, green top right, blue bottom left, and
 // one-pixel black and white columns bottom right.
@@ -125,11 +61,11 @@ struct Bgr {
 };
 
 class X11ScreenTest : public ::testing::TestWithParam<X11Screen::Transfer> {
-  protected:
+protected:
     static void SetUpTestSuite() {
-        server_ = new XvfbServer();
+        server_ = new X11TestSession();
         ASSERT_TRUE(server_->Start(kScreenWidth, kScreenHeight)) << "Xvfb did not start";
-        painter_ = XOpenDisplay(server_->Name().c_str());
+        painter_ = XOpenDisplay(server_->display_name().c_str());
         ASSERT_NE(painter_, nullptr);
         DrawKnownPicture(painter_);
         ShowKnownCursor(painter_);
@@ -143,7 +79,7 @@ class X11ScreenTest : public ::testing::TestWithParam<X11Screen::Transfer> {
     }
     void SetUp() override {
         ASSERT_NE(painter_, nullptr);
-        screen_ = std::make_unique<X11Screen>(server_->Name(), GetParam());
+        screen_ = std::make_unique<X11Screen>(server_->display_name(), GetParam());
         ASSERT_TRUE(screen_->IsOpen());
     }
 
@@ -154,12 +90,12 @@ class X11ScreenTest : public ::testing::TestWithParam<X11Screen::Transfer> {
         return {p[0], p[1], p[2]};
     }
 
-    static XvfbServer* server_;
+    static X11TestSession* server_;
     static Display* painter_;
     std::unique_ptr<X11Screen> screen_;
 };
 
-XvfbServer* X11ScreenTest::server_ = nullptr;
+X11TestSession* X11ScreenTest::server_ = nullptr;
 Display* X11ScreenTest::painter_ = nullptr;
 
 #define EXPECT_COLOUR(actual, b, g, r, tolerance)        \

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/phone/files_command.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/update_client_command.h"
 
@@ -29,6 +30,9 @@ const char kUsage[] =
     "  update-client OUT [--os TEXT]\n"
     "                           download the phone app the host offers into OUT\n"
     "  qr TEXT OUT.png          draw TEXT as a QR code (with the host's qrforge library)\n"
+    "  files ls PATH | get PATH OUT | rm PATH | mv FROM TO\n"
+    "                           browse the host's files over the feature connection\n"
+    "  paste TEXT               put TEXT on the host's clipboard and paste it\n"
     "options:\n"
     "  --host ADDRESS   the host (default 127.0.0.1; discover defaults to 255.255.255.255)\n"
     "  --bind ADDRESS   this phone's own address (default: any; 127.0.0.2 when the host\n"
@@ -215,6 +219,8 @@ int main(int argc, char** argv) {
         PrintAnswers(phone, timeout);
         return 0;
     }
+    if (command == "files") return RunFilesCommand(phone, words);
+    if (command == "paste") return RunPasteCommand(phone, words);
     if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }

@@ -1,21 +1,11 @@
-#include "glview/testing/xvfb_server.h"
+#include "platform/linux/x11_screenshot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <memory>
 
-extern char** environ;
-
 namespace quivan {
-
 namespace {
 
 struct DisplayCloser {
@@ -34,67 +24,9 @@ int ShiftOf(unsigned long mask) {
 
 }  // namespace
 
-bool XvfbServer::Start(int width, int height, std::string* why) {
-    int ready[2];
-    if (pipe(ready) != 0) {
-        *why = "pipe failed";
-        return false;
-    }
-    // Xvfb picks a free display number itself and writes it to this descriptor once it
-    // accepts connections.
-    std::string fd_text = std::to_string(ready[1]);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* argv[] = {"Xvfb",         "-displayfd", fd_text.c_str(), "-screen",  "0",
-                          screen.c_str(), "-nolisten",  "tcp",           "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    if (spawned != 0) {
-        close(ready[0]);
-        pid_ = -1;
-        *why = std::string("cannot start Xvfb: ") + std::strerror(spawned);
-        return false;
-    }
-    std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{ready[0], POLLIN, 0};
-        if (poll(&waiting, 1, 100) <= 0)
-            continue;
-        char c;
-        if (read(ready[0], &c, 1) != 1)
-            break;
-        if (c == '\n')
-            break;
-        number += c;
-    }
-    close(ready[0]);
-    if (number.empty()) {
-        Stop();
-        *why = "Xvfb did not report a display";
-        return false;
-    }
-    display_name_ = ":" + number;
-    return true;
-}
-
-void XvfbServer::Stop() {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
-
-Screenshot XvfbServer::Capture() const {
+Screenshot CaptureScreen(const std::string& display_name) {
     Screenshot shot;
-    DisplayHandle display(XOpenDisplay(display_name_.c_str()));
+    DisplayHandle display(XOpenDisplay(display_name.c_str()));
     if (!display)
         return shot;
     Window root = DefaultRootWindow(display.get());
@@ -123,9 +55,9 @@ Screenshot XvfbServer::Capture() const {
     return shot;
 }
 
-std::vector<WindowInfo> XvfbServer::MappedWindows() const {
+std::vector<WindowInfo> MappedTopLevelWindows(const std::string& display_name) {
     std::vector<WindowInfo> windows;
-    DisplayHandle display(XOpenDisplay(display_name_.c_str()));
+    DisplayHandle display(XOpenDisplay(display_name.c_str()));
     if (!display)
         return windows;
     Window root = DefaultRootWindow(display.get());

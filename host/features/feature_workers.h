@@ -1,0 +1,55 @@
+// The feature's own threads on a channel (screen stream, video receive, presentation): each
+// feature registers a factory under its kind, and a channel whose feature has none serves
+// only the back channel.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "base/manual_reset_event.h"
+#include "host/connection/network.h"
+#include "host/features/feature_settings.h"
+
+namespace quivan {
+
+enum class FeatureKind { kScreen, kVideo, kPresentation };
+constexpr int kFeatureKindCount = 3;
+
+// Started once the phone's connection is accepted; owns the feature's threads.
+class FeatureWorker {
+public:
+    // Must not return while one of its threads runs.
+    virtual ~FeatureWorker() = default;
+    // The channel is being released: the link has been shut down and the stop event is set.
+    // Ends every thread of the feature and joins them.
+    virtual void Stop() = 0;
+};
+
+struct FeatureWorkerContext {
+    CNetwork& link;  // the feature connection
+    const FeatureSettings& settings;
+    ManualResetEvent& quit;  // set when the feature ends by itself (peer gone, failure)
+    ManualResetEvent& stop;  // set when the channel is released
+};
+
+using FeatureWorkerFactory =
+    std::function<std::unique_ptr<FeatureWorker>(const FeatureWorkerContext& context)>;
+
+class FeatureWorkerRegistry {
+public:
+    // Install factories before the first channel starts.
+    void Register(FeatureKind kind, FeatureWorkerFactory factory) {
+        factories_[static_cast<size_t>(kind)] = std::move(factory);
+    }
+    // Null when the feature has no workers in this build.
+    const FeatureWorkerFactory* Find(FeatureKind kind) const {
+        const auto& factory = factories_[static_cast<size_t>(kind)];
+        return factory ? &factory : nullptr;
+    }
+
+private:
+    std::array<FeatureWorkerFactory, kFeatureKindCount> factories_;
+};
+
+}  // namespace quivan

@@ -1,0 +1,201 @@
+#include "platform/linux/linux_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/utf16.h"
+
+namespace quivan {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quivan-fs-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+    std::u16string Phone(const std::string& relative = {}) const {
+        return Utf8ToUtf16((path_ / relative).string());
+    }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(LinuxFileSystem, PhonePathsTakeBackslashesAsSeparators) {
+    EXPECT_EQ(ToLinuxPath(u"/home/ann/Docs\\a.txt"), "/home/ann/Docs/a.txt");
+    EXPECT_EQ(ToLinuxPath(u"\\"), "/");
+    EXPECT_EQ(ToLinuxPath(u"/tmp/\u00e9t\u00e9"), "/tmp/\xc3\xa9t\xc3\xa9");
+}
+
+TEST(LinuxFileSystem, MountTypesAndWhichMountsAreDrives) {
+    struct Case {
+        const char* type;
+        const char* point;
+        uint32_t drive_type;
+        bool is_drive;
+    };
+    const Case cases[] = {
+        {"ext4", "/", kDriveFixed, true},
+        {"vfat", "/media/ann/STICK", kDriveRemovable, true},
+        {"exfat", "/run/media/ann/CARD", kDriveRemovable, true},
+        {"ext4", "/mnt/backup", kDriveRemovable, true},
+        {"iso9660", "/media/ann/DVD", kDriveCdRom, true},
+        {"nfs4", "/srv/share", kDriveRemote, true},
+        {"cifs", "/home/ann/nas", kDriveRemote, true},
+        {"fuse.sshfs", "/home/ann/remote", kDriveRemote, true},
+        {"tmpfs", "/tmp", kDriveRamDisk, false},
+        {"tmpfs", "/mnt/scratch", kDriveRamDisk, false},
+        {"proc", "/proc", kDriveFixed, false},
+        {"ext4", "/boot", kDriveFixed, false},
+        {"squashfs", "/snap/core/1", kDriveFixed, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DriveTypeOfMount(c.type, c.point), c.drive_type) << c.type << " " << c.point;
+        EXPECT_EQ(IsUserMount(c.type, c.point), c.is_drive) << c.type << " " << c.point;
+    }
+}
+
+TEST(LinuxFileSystem, DrivesAreRootHomeAndUserMountsWithTrailingSlashes) {
+    TempFolder temp;
+    fs::create_directories(temp.Path() / "media" / "STICK");
+    fs::create_directories(temp.Path() / "home");
+    std::string stick = (temp.Path() / "media" / "STICK").string();
+    // A mount table as the kernel writes it; the stick's point stands in for /media/...
+    WriteFile(temp.Path() / "mounts",
+              "proc /proc proc rw 0 0\n"
+              "/dev/sda1 / ext4 rw 0 0\n"
+              "tmpfs /tmp tmpfs rw 0 0\n"
+              "/dev/sdb1 /media/ann/STICK vfat rw 0 0\n"
+              "srv:/x /srv/share nfs4 rw 0 0\n"
+              "srv:/x /srv/share nfs4 rw 0 0\n");
+    LinuxFileSystem files((temp.Path() / "mounts").string(), (temp.Path() / "home").string());
+    std::vector<DriveInfo> drives;
+    ASSERT_TRUE(files.ListDrives(drives));
+    ASSERT_EQ(drives.size(), 4u);
+    EXPECT_EQ(drives[0].root, u"/");
+    EXPECT_EQ(drives[0].type, kDriveFixed);
+    EXPECT_TRUE(drives[0].space_known);
+    EXPECT_GT(drives[0].total_bytes, 0u);
+    EXPECT_GE(drives[0].total_bytes, drives[0].free_bytes);
+    EXPECT_EQ(drives[1].root, temp.Phone("home/"));
+    EXPECT_EQ(drives[1].type, kDriveFixed);
+    EXPECT_TRUE(drives[1].space_known);
+    EXPECT_EQ(drives[2].root, u"/media/ann/STICK/");
+    EXPECT_EQ(drives[2].type, kDriveRemovable);
+    EXPECT_FALSE(drives[2].space_known);  // not mounted here
+    EXPECT_EQ(drives[3].root, u"/srv/share/");
+    EXPECT_EQ(drives[3].type, kDriveRemote);
+}
+
+TEST(LinuxFileSystem, UnreadableMountTableFailsTheDriveList) {
+    LinuxFileSystem files("/nonexistent/mounts");
+    std::vector<DriveInfo> drives;
+    EXPECT_FALSE(files.ListDrives(drives));
+}
+
+TEST(LinuxFileSystem, FolderListingHasDotsAttributesSizesAndTimes) {
+    TempFolder temp;
+    fs::create_directory(temp.Path() / "sub");
+    WriteFile(temp.Path() / "a.txt", "hello");
+    WriteFile(temp.Path() / ".hidden", "x");
+    WriteFile(temp.Path() / "ro.txt", "abc");
+    fs::permissions(temp.Path() / "ro.txt", fs::perms::owner_read);
+    LinuxFileSystem files;
+    std::vector<FolderEntry> entries;
+    // The phone joins names with '\'.
+    ASSERT_TRUE(files.ListFolder(temp.Phone() + u"\\", entries));
+    auto find = [&](const std::u16string& name) {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const FolderEntry& e) { return e.name == name; });
+        EXPECT_NE(it, entries.end()) << Utf16ToUtf8(name);
+        return it == entries.end() ? FolderEntry{} : *it;
+    };
+    EXPECT_EQ(entries.size(), 6u);
+    EXPECT_EQ(find(u".").attributes & kAttributeFolder, kAttributeFolder);
+    EXPECT_EQ(find(u"..").attributes & kAttributeFolder, kAttributeFolder);
+    EXPECT_EQ(find(u"sub").attributes, kAttributeFolder);
+    EXPECT_EQ(find(u"sub").size, 0u);
+    FolderEntry a = find(u"a.txt");
+    EXPECT_EQ(a.attributes, kAttributeNormal);
+    EXPECT_EQ(a.size, 5u);
+    const int64_t now = time(nullptr);
+    EXPECT_NEAR(static_cast<double>(a.write_time), static_cast<double>(now), 60);
+    EXPECT_NEAR(static_cast<double>(a.access_time), static_cast<double>(now), 60);
+    EXPECT_NEAR(static_cast<double>(a.creation_time), static_cast<double>(now), 60);
+    EXPECT_EQ(find(u".hidden").attributes, kAttributeHidden);
+    EXPECT_EQ(find(u"ro.txt").attributes, kAttributeReadOnly);
+
+    entries.clear();
+    EXPECT_FALSE(files.ListFolder(temp.Phone("missing"), entries));
+    EXPECT_FALSE(files.ListFolder(temp.Phone("a.txt"), entries));
+}
+
+TEST(LinuxFileSystem, SparseFileOfFiveGibibytesReportsItsSize) {
+    TempFolder temp;
+    fs::path big = temp.Path() / "big.bin";
+    WriteFile(big, "");
+    fs::resize_file(big, 5ull << 30);
+    LinuxFileSystem files;
+    auto reader = files.OpenForReading(temp.Phone("big.bin"));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Size(), 5ull << 30);
+    uint8_t buffer[16];
+    EXPECT_EQ(reader->Read(buffer, sizeof buffer), 16);
+    EXPECT_EQ(files.OpenForReading(temp.Phone()), nullptr);  // a folder
+    EXPECT_EQ(files.OpenForReading(temp.Phone("missing")), nullptr);
+}
+
+TEST(LinuxFileSystem, DeleteRemovesFoldersWithTheirContentButNeverARoot) {
+    TempFolder temp;
+    fs::create_directories(temp.Path() / "tree" / "deeper");
+    WriteFile(temp.Path() / "tree" / "deeper" / "f", "1");
+    WriteFile(temp.Path() / "lone", "2");
+    LinuxFileSystem files;
+    EXPECT_TRUE(files.DeleteTree(temp.Phone("tree")));
+    EXPECT_FALSE(fs::exists(temp.Path() / "tree"));
+    EXPECT_TRUE(files.DeleteTree(temp.Phone("lone")));
+    EXPECT_FALSE(fs::exists(temp.Path() / "lone"));
+    EXPECT_FALSE(files.DeleteTree(temp.Phone("lone")));  // gone already
+    EXPECT_FALSE(files.DeleteTree(u"/"));
+    EXPECT_FALSE(files.DeleteTree(u"\\"));
+    EXPECT_FALSE(files.DeleteTree(u"/tmp/.."));
+    EXPECT_FALSE(files.DeleteTree(u""));
+    EXPECT_FALSE(files.DeleteTree(u"."));
+}
+
+TEST(LinuxFileSystem, RenameMovesButNeverReplaces) {
+    TempFolder temp;
+    fs::create_directory(temp.Path() / "dest");
+    WriteFile(temp.Path() / "one", "1");
+    WriteFile(temp.Path() / "two", "2");
+    LinuxFileSystem files;
+    EXPECT_TRUE(files.Rename(temp.Phone("one"), temp.Phone("dest\\uno")));
+    EXPECT_TRUE(fs::exists(temp.Path() / "dest" / "uno"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "one"));
+    EXPECT_FALSE(files.Rename(temp.Phone("two"), temp.Phone("dest/uno")));
+    std::ifstream kept(temp.Path() / "dest" / "uno");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "1");
+    EXPECT_FALSE(files.Rename(temp.Phone("missing"), temp.Phone("x")));
+    EXPECT_FALSE(files.Rename(temp.Phone("two"), u""));
+}
+
+}  // namespace
+}  // namespace quivan

@@ -1,0 +1,336 @@
+// The file browser end to end: the real QuivanHost, phones on loopback addresses opening the
+// feature connection on TCP port base + 1.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "base/utf16.h"
+#include "tests/support/host_process.h"
+#include "tools/phone/feature_client.h"
+#include "tools/phone/phone_client.h"
+
+namespace quivan {
+namespace {
+
+using namespace std::chrono_literals;
+using phone::FeatureClient;
+using phone::ListingEntry;
+using phone::PhoneClient;
+namespace fs = std::filesystem;
+
+constexpr Ipv4 kPhone = MakeIpv4(127, 0, 0, 2);
+constexpr Ipv4 kStranger = MakeIpv4(127, 0, 0, 3);
+constexpr Ipv4 kHost = MakeIpv4(127, 0, 0, 1);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+size_t CountEntries(const std::string& folder) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+size_t ResidentKibibytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoul(line.substr(6));
+    }
+    return 0;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto& byte : bytes)
+        byte = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+class FilesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Start()) << host.Log();
+        std::string pattern = (fs::temp_directory_path() / "quivan-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        phone = MakePhone(kPhone);
+        Admit(*phone);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(host.Stop(), 0) << host.Log();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::unique_ptr<PhoneClient> MakePhone(Ipv4 address) {
+        auto client =
+            std::make_unique<PhoneClient>(phone::PhoneOptions{address, kHost, host.PortBase()});
+        std::string error;
+        EXPECT_TRUE(client->Open(&error)) << error;
+        return client;
+    }
+
+    void Admit(PhoneClient& client) {
+        const uint8_t id[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        auto answer =
+            client.Ask(phone::MakeAdmissionRequest(id, "Pixel", "1.0", "Android", std::nullopt), 3s);
+        ASSERT_TRUE(answer.has_value()) << "no answer to the admission request\n" << host.Log();
+        ASSERT_EQ(answer->bytes, std::vector<uint8_t>{6}) << host.Log();
+    }
+
+    // The phone's path for something in the test's folder, joined as phones do.
+    std::u16string PhonePath(const std::string& name = {}) const {
+        std::u16string path = Utf8ToUtf16(folder.string());
+        return name.empty() ? path : path + u"\\" + Utf8ToUtf16(name);
+    }
+
+    // Waits until the host has torn down `count` channels.
+    bool WaitForTeardowns(size_t count) {
+        for (int i = 0; i < 500; ++i) {
+            if (Occurrences(host.Log(), "QuitMonitor exit") >= count)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    static std::vector<std::string> Names(const std::vector<ListingEntry>& entries) {
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            names.push_back(Utf16ToUtf8(entry.name));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testing::HostProcess host;
+    fs::path folder;
+    std::unique_ptr<PhoneClient> phone;
+};
+
+TEST_F(FilesEndToEnd, NonAdmittedAddressIsRefusedAtTheFeaturePort) {
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+
+    // A phone that was never admitted gets no answer to its request...
+    auto stranger = MakePhone(kStranger);
+    stranger->Send(phone::MakeFeatureRequest(12));
+    EXPECT_FALSE(stranger->Receive(300ms).has_value());
+    // ...and its connection to the feature port is closed at once.
+    Socket intruder = Socket::Tcp();
+    ASSERT_EQ(intruder.Bind(kStranger, 0), 0);
+    ASSERT_EQ(intruder.Connect(kHost, static_cast<uint16_t>(host.PortBase() + 1)), 0);
+    intruder.SetReceiveTimeout(3s);
+    uint8_t byte;
+    EXPECT_EQ(intruder.Receive(&byte, 1), 0);
+    EXPECT_TRUE(host.WaitForLog("refused: not an admitted phone"));
+
+    // The admitted phone is served all the while.
+    auto entries = client.List(PhonePath());
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(Names(*entries), (std::vector<std::string>{".", ".."}));
+}
+
+TEST_F(FilesEndToEnd, AdmittedPhoneListsFetchesDeletesAndRenames) {
+    const std::vector<uint8_t> content = RandomBytes(1 << 20, 7);
+    std::ofstream(folder / "big.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()),
+               static_cast<std::streamsize>(content.size()));
+    fs::create_directories(folder / "sub" / "deeper");
+    std::ofstream(folder / "sub" / "deeper" / "note.txt") << "note";
+
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+
+    auto drives = client.List(u"\\");
+    ASSERT_TRUE(drives.has_value());
+    ASSERT_FALSE(drives->empty());
+    EXPECT_TRUE((*drives)[0].IsDrive());
+    EXPECT_EQ((*drives)[0].name, u"/");
+    for (const auto& drive : *drives)
+        EXPECT_EQ(drive.name.back(), u'/');
+
+    auto entries = client.List(PhonePath());
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(Names(*entries), (std::vector<std::string>{".", "..", "big.bin", "sub"}));
+    for (const auto& entry : *entries) {
+        if (entry.name == u"big.bin") {
+            EXPECT_EQ(entry.Size(), content.size());
+            EXPECT_FALSE(entry.IsFolder());
+            EXPECT_NEAR(static_cast<double>(entry.write_time), static_cast<double>(time(nullptr)),
+                        120);
+        }
+        if (entry.name == u"sub") {
+            EXPECT_TRUE(entry.IsFolder());
+        }
+    }
+
+    std::vector<uint8_t> fetched;
+    auto result = client.Fetch(PhonePath("big.bin"), [&](const uint8_t* bytes, size_t count) {
+        fetched.insert(fetched.end(), bytes, bytes + count);
+        return true;
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->announced, content.size());
+    EXPECT_TRUE(fetched == content) << "the fetched file differs";
+
+    EXPECT_EQ(client.Delete(PhonePath("sub")), std::optional<bool>(true));
+    EXPECT_FALSE(fs::exists(folder / "sub"));
+    EXPECT_EQ(client.Delete(PhonePath("sub")), std::optional<bool>(false));
+
+    EXPECT_EQ(client.Rename(PhonePath("big.bin"), PhonePath("moved.bin")),
+              std::optional<bool>(true));
+    EXPECT_TRUE(fs::exists(folder / "moved.bin"));
+    EXPECT_FALSE(fs::exists(folder / "big.bin"));
+    EXPECT_EQ(client.Rename(PhonePath("moved.bin"), u""), std::optional<bool>(false));
+
+    entries = client.List(PhonePath());
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(Names(*entries), (std::vector<std::string>{".", "..", "moved.bin"}));
+}
+
+TEST_F(FilesEndToEnd, ClosingTheConnectionLetsANewRequestOpenANewChannel) {
+    {
+        FeatureClient first(*phone);
+        std::string error;
+        ASSERT_TRUE(first.Open(&error)) << error;
+        ASSERT_TRUE(first.List(PhonePath()).has_value());
+        // A second start command while the channel runs is only answered.
+        auto answer = phone->Ask(phone::MakeFeatureRequest(19), 2s);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->bytes, std::vector<uint8_t>{0x04});
+        EXPECT_TRUE(host.WaitForLog("a Wi-Fi feature runs already"));
+        ASSERT_TRUE(first.List(PhonePath()).has_value());
+    }
+    ASSERT_TRUE(WaitForTeardowns(1)) << host.Log();
+    FeatureClient second(*phone);
+    std::string error;
+    ASSERT_TRUE(second.Open(&error)) << error << host.Log();
+    EXPECT_TRUE(second.List(PhonePath()).has_value());
+}
+
+TEST_F(FilesEndToEnd, FiftyOpenCloseCyclesLeaveNoThreadDescriptorOrMemoryBehind) {
+    const std::string proc = "/proc/" + std::to_string(host.Pid());
+    auto cycle = [&](size_t number) {
+        FeatureClient client(*phone);
+        std::string error;
+        ASSERT_TRUE(client.Open(&error)) << error << " (cycle " << number << ")";
+        ASSERT_TRUE(client.List(PhonePath()).has_value()) << "cycle " << number;
+        client.Close();
+        ASSERT_TRUE(WaitForTeardowns(number)) << "cycle " << number;
+    };
+    // The first cycles warm the allocator and the thread stack cache up.
+    for (size_t i = 1; i <= 5; ++i)
+        cycle(i);
+    const size_t threads = CountEntries(proc + "/task");
+    const size_t descriptors = CountEntries(proc + "/fd");
+    const size_t resident = ResidentKibibytes(host.Pid());
+    for (size_t i = 6; i <= 55; ++i)
+        cycle(i);
+    EXPECT_EQ(CountEntries(proc + "/task"), threads);
+    EXPECT_EQ(CountEntries(proc + "/fd"), descriptors);
+    // Under AddressSanitizer freed memory stays in quarantine; its leak check at the host's
+    // exit (TearDown expects exit code 0) stands in for this one.
+    if (!kSanitized) {
+        EXPECT_LT(ResidentKibibytes(host.Pid()), resident + 1024) << "from " << resident << " KiB";
+    }
+}
+
+TEST_F(FilesEndToEnd, PhoneLeavingInTheMiddleOfAFetchEndsTheChannelAndTheHostLivesOn) {
+    {
+        std::ofstream big(folder / "large.bin", std::ios::binary);
+        std::vector<char> block(1 << 20, 'q');
+        for (int i = 0; i < 64; ++i)
+            big.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    {
+        FeatureClient client(*phone);
+        std::string error;
+        ASSERT_TRUE(client.Open(&error)) << error;
+        ASSERT_TRUE(client.SendPacket(phone::MakeFetchRequest(PhonePath("large.bin"))));
+        uint8_t head[8 + 10240];
+        ASSERT_TRUE(client.ReceiveExactly(head, sizeof head));
+        EXPECT_EQ(head[3], 0);  // 64 MiB: low word 0x04000000
+        EXPECT_EQ(head[0], 0x04);
+    }
+    ASSERT_TRUE(WaitForTeardowns(1)) << host.Log();
+    EXPECT_TRUE(host.IsRunning());
+    auto answer = phone->Ask(phone::MakePing(), 2s);
+    ASSERT_TRUE(answer.has_value());
+    FeatureClient again(*phone);
+    std::string error;
+    ASSERT_TRUE(again.Open(&error)) << error;
+    EXPECT_TRUE(again.List(PhonePath()).has_value());
+}
+
+TEST_F(FilesEndToEnd, PastedTextOfThreeThousandBytesReachesTheHostAsOneText) {
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error;
+    ASSERT_TRUE(client.PasteText(std::u16string(1500, u'z')));
+    // The host's input is not wired to the desktop yet: its log says what it was asked.
+    EXPECT_TRUE(host.WaitForLog("paste of 1500 characters")) << host.Log();
+    EXPECT_EQ(Occurrences(host.Log(), "paste of"), 1u);
+}
+
+TEST_F(FilesEndToEnd, CommandLineListsAndFetches) {
+    std::ofstream(folder / "hello.txt") << "hello from the host";
+    const std::string phone_tool = std::string(QUIVAN_BIN_DIR) + "/quivan-phone";
+    const std::string base = phone_tool + " --host 127.0.0.1 --bind 127.0.0.2 --port " +
+                             std::to_string(host.PortBase()) + " files ";
+    auto run = [](const std::string& command, int* status) {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        *status = pipe ? pclose(pipe) : -1;
+        return output;
+    };
+    int status = -1;
+    std::string listing = run(base + "ls '" + folder.string() + "'", &status);
+    EXPECT_EQ(status, 0) << listing;
+    EXPECT_NE(listing.find("hello.txt"), std::string::npos) << listing;
+    ASSERT_TRUE(WaitForTeardowns(1)) << host.Log();
+    const fs::path out = folder / "copy.txt";
+    std::string fetched =
+        run(base + "get '" + folder.string() + "\\hello.txt' '" + out.string() + "'", &status);
+    EXPECT_EQ(status, 0) << fetched;
+    std::ifstream copy(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "hello from the host");
+}
+
+}  // namespace
+}  // namespace quivan

@@ -1,0 +1,91 @@
+// The phone's side of a feature connection: asks the host for a feature on the datagram
+// link, connects to the feature port (the command port + 1) once the host answers 0x04,
+// and speaks the back channel on that stream: the file browser's requests and text paste.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/socket.h"
+#include "tools/phone/phone_client.h"
+
+namespace quivan::phone {
+
+// One record of a listing, as the host sent it.
+struct ListingEntry {
+    uint32_t kind = 0;  // 1 drive, 0 folder entry
+    uint32_t type_or_attributes = 0;
+    uint32_t creation_time = 0;
+    uint32_t access_time = 0;
+    uint32_t write_time = 0;
+    uint32_t high_or_free = 0;  // entry: size, high word; drive: free MiB
+    uint32_t low_or_total = 0;  // entry: size, low word; drive: total MiB
+    std::u16string name;        // entry name, or the drive's root
+
+    bool IsDrive() const { return kind == 1; }
+    bool IsFolder() const { return kind == 0 && (type_or_attributes & 0x10) != 0; }
+    uint64_t Size() const { return uint64_t{high_or_free} << 32 | low_or_total; }
+};
+
+struct FetchResult {
+    uint64_t announced = 0;  // the size the host announced
+    uint64_t received = 0;   // the bytes that came
+};
+
+class FeatureClient {
+public:
+    explicit FeatureClient(PhoneClient& phone,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Sends the start request (command 12, 19, 21 or 23 with link kind 3), waits for 0x04,
+    // then connects from the phone's own address; false with a reason.
+    bool Open(std::string* error, uint8_t command = 12);
+    bool IsOpen() const { return stream_.IsOpen(); }
+    // Closes the feature connection: the host ends the channel.
+    void Close();
+
+    // Command 0: the records, or nothing when the answer did not come whole.
+    std::optional<std::vector<ListingEntry>> List(std::u16string_view path);
+    // Command 1: the content goes to write (false from it stops the fetch).
+    std::optional<FetchResult> Fetch(std::u16string_view path,
+                                     const std::function<bool(const uint8_t*, size_t)>& write);
+    // Commands 2 and 5: true when the host answered 3 (done), false for 4.
+    std::optional<bool> Delete(std::u16string_view path);
+    std::optional<bool> Rename(std::u16string_view from, std::u16string_view to);
+    // Command 7: the text in chunks of 1017 bytes, paced so that the host receives each
+    // chunk as a packet of its own.
+    bool PasteText(std::u16string_view text);
+
+    // One back-channel packet in one piece (at most 1024 bytes).
+    bool SendPacket(const std::vector<uint8_t>& packet);
+    // Exactly count bytes, or false when the stream ended or timed out.
+    bool ReceiveExactly(uint8_t* buffer, size_t count);
+
+private:
+    std::optional<bool> AskStatus(const std::vector<uint8_t>& request);
+
+    PhoneClient& phone_;
+    std::chrono::milliseconds timeout_;
+    Socket stream_;
+};
+
+// Packets of the feature connection, as a phone builds them.
+// The start request of a feature on the stream link (link kind 3): 16 bytes.
+std::vector<uint8_t> MakeFeatureRequest(uint8_t command);
+// Command 0: list a folder (a lone backslash lists the drives); the path in UTF-16LE.
+std::vector<uint8_t> MakeListRequest(std::u16string_view path);
+// Command 1: fetch a file.
+std::vector<uint8_t> MakeFetchRequest(std::u16string_view path);
+// Command 2: delete a file or a folder with everything in it.
+std::vector<uint8_t> MakeDeleteRequest(std::u16string_view path);
+// Command 5: rename (move) from one path to another.
+std::vector<uint8_t> MakeRenameRequest(std::u16string_view from, std::u16string_view to);
+// Command 7: a text for the clipboard in chunks, each with the total length announced.
+std::vector<std::vector<uint8_t>> MakePasteChunks(std::u16string_view text);
+
+}  // namespace quivan::phone
