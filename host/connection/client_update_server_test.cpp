@@ -25,9 +25,10 @@ protected:
     void WriteFile(const std::string& name, const std::string& bytes) {
         std::ofstream(directory / "Android" / name, std::ios::binary) << bytes;
     }
+    // A port free on every address, as the server binds it.
     static uint16_t FreePort() {
         Socket probe = Socket::Tcp();
-        probe.Bind(MakeIpv4(127, 0, 0, 1), 0);
+        probe.Bind(0, 0);
         return probe.LocalPort();
     }
     // Connects to the server, sends request, and reads until the server closes.

@@ -41,7 +41,7 @@ TEST(WifiNetworkUdp, DropsEmptyAndOversizedDatagramsAndKeepsReceiving) {
     FakeSystem system;
     // A free port for the host's receive socket.
     Socket probe = Socket::Udp();
-    ASSERT_EQ(probe.Bind(MakeIpv4(127, 0, 0, 1), 0), 0);
+    ASSERT_EQ(probe.Bind(0, 0), 0);
     uint16_t port = probe.LocalPort();
     probe.Close();
     CWifiNetwork_UDP host(system, {port, port});
