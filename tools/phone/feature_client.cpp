@@ -14,7 +14,6 @@ namespace quivan::phone {
 
 namespace {
 
-constexpr uint8_t kLinkWifiDatagram = 1;
 constexpr uint8_t kLinkWifiStream = 3;
 constexpr uint8_t kFeatureStarted = 0x04;
 constexpr size_t kRecordSize = 548;
