@@ -1,0 +1,112 @@
+// The library's exports over one process-wide SlideLink. No exception leaves an export: each
+// one catches everything and answers with a failure code.
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "base/log.h"
+#include "base/program_dir.h"
+#include "slidelink/office_pipe.h"
+#include "slidelink/result_codes.h"
+#include "slidelink/slide_link.h"
+#include "slidelink/slidelink.h"
+#include "slidelink/uno_presentation_backend.h"
+
+#define SLIDELINK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace quivan {
+namespace {
+
+struct LibraryState {
+    LibraryState()
+        : backend(OfficePipeName()), link(backend, ProgramDirectory() / "ppt_pictures") {}
+    UnoPresentationBackend backend;
+    SlideLink link;
+};
+
+std::mutex state_mutex;
+std::unique_ptr<LibraryState> state;
+
+// Runs an export on the state made by InitPPT; kSlideMissing before it.
+template <typename Call>
+int Guarded(const char* name, Call call) noexcept {
+    try {
+        std::lock_guard lock(state_mutex);
+        if (!state)
+            return kSlideMissing;
+        return call(state->link);
+    } catch (const std::exception& error) {
+        Log("slidelink: %s failed: %s", name, error.what());
+    } catch (...) {
+        Log("slidelink: %s failed", name);
+    }
+    return kSlideInternalError;
+}
+
+}  // namespace
+}  // namespace quivan
+
+using quivan::SlideLink;
+
+SLIDELINK_EXPORT int InitPPT() {
+    try {
+        std::lock_guard lock(quivan::state_mutex);
+        if (!quivan::state)
+            quivan::state = std::make_unique<quivan::LibraryState>();
+        return quivan::state->link.Init();
+    } catch (...) {
+        quivan::Log("slidelink: InitPPT failed");
+        return 0;
+    }
+}
+
+SLIDELINK_EXPORT int Dispos() {
+    try {
+        std::lock_guard lock(quivan::state_mutex);
+        if (!quivan::state)
+            return 0;
+        const int result = quivan::state->link.Dispose();
+        quivan::state.reset();
+        return result;
+    } catch (...) {
+        quivan::Log("slidelink: Dispos failed");
+        quivan::state.reset();
+        return quivan::kSlideInternalError;
+    }
+}
+
+SLIDELINK_EXPORT int GetOpenedPPTTitles(uint8_t* out, int capacity) {
+    return quivan::Guarded("GetOpenedPPTTitles",
+                           [&](SlideLink& link) { return link.GetOpenedTitles(out, capacity); });
+}
+
+SLIDELINK_EXPORT int GetSlideCount(int index) {
+    return quivan::Guarded("GetSlideCount",
+                           [&](SlideLink& link) { return link.GetSlideCount(index); });
+}
+
+SLIDELINK_EXPORT int GetSlideImage(int index, int slide, int width, int height, char16_t* path,
+                                   int capacity) {
+    return quivan::Guarded("GetSlideImage", [&](SlideLink& link) {
+        return link.GetSlideImage(index, slide, width, height, path, capacity);
+    });
+}
+
+SLIDELINK_EXPORT int SelectSlide(int index, int slide) {
+    return quivan::Guarded("SelectSlide",
+                           [&](SlideLink& link) { return link.SelectSlide(index, slide); });
+}
+
+SLIDELINK_EXPORT int RunPPT(int index, int slide) {
+    return quivan::Guarded("RunPPT", [&](SlideLink& link) { return link.Run(index, slide); });
+}
+
+SLIDELINK_EXPORT int ExitRunPPT() {
+    return quivan::Guarded("ExitRunPPT", [&](SlideLink& link) { return link.ExitRun(); });
+}
+
+SLIDELINK_EXPORT int GetPresentationDetail(int index, uint8_t* out, int capacity) {
+    return quivan::Guarded("GetPresentationDetail", [&](SlideLink& link) {
+        return link.GetPresentationDetail(index, out, capacity);
+    });
+}

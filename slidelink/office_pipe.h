@@ -1,0 +1,30 @@
+// The named pipe on which the office application accepts the library's connection.
+//
+// LibreOffice listens there when it was started with
+//   soffice --accept="pipe,name=quivan_slidelink_<uid>;urp;"
+// (<uid> is the numeric user id). The environment variable QUIVAN_SLIDELINK_PIPE names another
+// pipe, for instance for a second office of the same user.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quivan {
+
+inline constexpr const char* kOfficePipeVariable = "QUIVAN_SLIDELINK_PIPE";
+
+// Pipe names are 1 to 64 of A-Z a-z 0-9 _ . - (nothing that could change the connect string).
+bool IsValidOfficePipeName(std::string_view name);
+
+// The pipe to connect to: QUIVAN_SLIDELINK_PIPE when it holds a valid name, otherwise
+// "quivan_slidelink_<uid>".
+std::string OfficePipeName();
+
+// The socket file behind a pipe of this user (the UNO runtime keeps it in /tmp).
+std::string OfficePipeSocketPath(std::string_view name);
+
+// True when the pipe's socket file exists but belongs to another user: connecting to it would
+// talk to a stranger's process.
+bool OfficePipeIsForeign(std::string_view name);
+
+}  // namespace quivan

@@ -1,0 +1,35 @@
+#include "slidelink/picture_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+namespace quivan {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PictureFolder, RemovalDeletesLinksButNotWhatTheyPointAt) {
+    const fs::path root =
+        fs::temp_directory_path() / ("picture_folder_" + std::to_string(getpid()));
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "keep.txt") << "keep";
+    const fs::path folder = root / "ppt_pictures";
+    ASSERT_EQ(CreatePictureFolder(folder), 1);
+    fs::create_directory_symlink(root / "outside", folder / "link");
+    std::ofstream(folder / ".hidden") << "x";
+
+    EXPECT_EQ(RemovePictureFolder(folder), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_TRUE(fs::exists(root / "outside" / "keep.txt"));
+
+    std::ofstream(folder) << "a file, not a folder";
+    EXPECT_EQ(CreatePictureFolder(folder), 0);
+    EXPECT_EQ(RemovePictureFolder(folder), ENOTDIR);
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quivan
