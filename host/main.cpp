@@ -9,8 +9,10 @@
 #include "platform/linux/hidraw_device.h"
 #include "platform/linux/linux_os_version.h"
 #include "platform/linux/linux_system.h"
+#include "platform/linux/linux_system_actions.h"
 #include "platform/linux/netlink_address_watch.h"
 #include "platform/linux/terminal_question.h"
+#include "platform/linux/x11_clipboard.h"
 #include "platform/linux/xtest_input.h"
 #include "platform/null_input.h"
 #include "platform/linux/termination_signal.h"
@@ -42,9 +44,12 @@ int main(int argc, char** argv) {
     if (!x_input) Log("input: cannot open the X display; phone input will be ignored");
     NullInput no_input;
     HidrawPort hid;
+    LinuxSystemActions system_actions;
+    X11Clipboard clipboard;  // on $DISPLAY, connected when text is pasted
     HostApplication app(parsed.options,
                         HostPlatform{system, messages, question, address_watch, os_version,
-                                     x_input ? static_cast<InputPort&>(*x_input) : no_input, hid},
+                                     x_input ? static_cast<InputPort&>(*x_input) : no_input, hid,
+                                     system_actions, clipboard},
                         [] { RequestTermination(); });
     if (!app.Start()) return 0;
     int signal_number = WaitForTermination();

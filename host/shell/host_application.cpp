@@ -57,6 +57,7 @@ bool HostApplication::Start() {
     dispatcher_->SetTrace(options_.headless);
     InstallConnectionHandlers();
     InstallInputHandlers();
+    InstallSystemCommands();
 
     char16_t addresses[kLocalTextCapacity] = {};
     udp_->GetLocalText(addresses, kLocalTextCapacity);
@@ -150,8 +151,19 @@ void HostApplication::InstallInputHandlers() {
     install(kCmdGamepadReport, &InputCommands::HandleGamepadReport);
     install(kCmdPointer, &InputCommands::HandlePointerCommand);
     install(kCmdMediaKeys, &InputCommands::HandleMediaKeys);
-    feature_input_ =
-        std::make_unique<HostInputSink>(*input_emulation_, *gamepad_output_, nullptr);
+    // Pasted text goes through the clipboard (the system commands exist before any channel).
+    feature_input_ = std::make_unique<HostInputSink>(
+        *input_emulation_, *gamepad_output_,
+        [this](std::u16string_view text) { system_commands_->PasteText(text); });
+}
+
+void HostApplication::InstallSystemCommands() {
+    system_commands_ =
+        std::make_unique<SystemCommands>(platform_.system_actions, platform_.clipboard,
+                                         *gamepad_output_, !options_.no_power);
+    dispatcher_->SetHandler(kCmdSystemCommand, [this](const CommandPacket& packet) {
+        system_commands_->HandleSystemCommand(packet.bytes.data(), packet.length);
+    });
 }
 
 void HostApplication::DescribeSystem() {

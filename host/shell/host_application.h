@@ -23,6 +23,7 @@
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "host/dispatch/reply_links.h"
+#include "host/dispatch/system_commands.h"
 #include "host/features/feature_service.h"
 #include "host/shell/host_input_sink.h"
 #include "host/shell/host_options.h"
@@ -30,10 +31,12 @@
 #include "host/shell/system_description.h"
 #include "host/shell/status_model.h"
 #include "platform/address_watch.h"
+#include "platform/clipboard.h"
 #include "platform/hid.h"
 #include "platform/input.h"
 #include "platform/os_version.h"
 #include "platform/system.h"
+#include "platform/system_actions.h"
 #include "platform/ui.h"
 
 namespace quivan {
@@ -47,6 +50,8 @@ struct HostPlatform {
     OsVersionPort& os_version;
     InputPort& input;
     HidPort& hid;
+    SystemActionsPort& system_actions;
+    ClipboardPort& clipboard;
 };
 
 class HostApplication {
@@ -69,12 +74,15 @@ public:
     const LanguageFile& Language() const { return language_; }
     const OsFlags& SystemFlags() const { return os_flags_; }
     bool Is64BitSystem() const { return is_64_bit_; }
+    // Program launches, power actions and the clipboard paste (valid after Start).
+    SystemCommands& System() { return *system_commands_; }
 
 private:
     void OnReceiveFailure();
     void InstallConnectionHandlers();
     void DescribeSystem();
     void InstallInputHandlers();
+    void InstallSystemCommands();
 
     HostOptions options_;
     HostPlatform platform_;
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<GamepadOutput> gamepad_output_;
     std::unique_ptr<InputCommands> input_commands_;
     std::unique_ptr<HostInputSink> feature_input_;
+    std::unique_ptr<SystemCommands> system_commands_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
     std::unique_ptr<FeatureService> features_;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_address_watch.h"
+#include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_hid.h"
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_os_version.h"
 #include "platform/fake/fake_question.h"
 #include "platform/fake/fake_system.h"
+#include "platform/fake/fake_system_actions.h"
 #include "tests/support/host_process.h"
 #include "tools/phone/phone_client.h"
 
@@ -31,7 +33,9 @@ protected:
         options.program_directory = directory;
         system.rows = {{MakeIpv4(192, 168, 1, 20), 2, u"wlan0"}};
         app = std::make_unique<HostApplication>(
-            options, HostPlatform{system, messages, question, address_watch, os_version, input, hid},
+            options,
+            HostPlatform{system, messages, question, address_watch, os_version, input, hid,
+                         system_actions, clipboard},
             [] {});
         ASSERT_TRUE(app->Start());
         phone = std::make_unique<phone::PhoneClient>(
@@ -62,6 +66,8 @@ protected:
     FakeOsVersion os_version;
     FakeInput input;
     FakeHidPort hid;
+    FakeSystemActions system_actions;
+    FakeClipboard clipboard;
     std::unique_ptr<HostApplication> app;
     std::unique_ptr<phone::PhoneClient> phone;
 };
@@ -82,6 +88,20 @@ TEST_F(HostInProcess, KeyboardReportIsCarriedOutOnlyAfterTheAdmissionAnswerSix) 
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].kind, FakeInputEvent::Kind::kKey);
     EXPECT_EQ(events[0].key.scan_code, 0x1E);  // 'a' pressed
+}
+
+TEST_F(HostInProcess, SystemCommandsOfAnAdmittedPhoneReachTheSystemPort) {
+    SendAndSettle({15, 4});  // not admitted yet: dropped
+    EXPECT_TRUE(system_actions.power_requests.empty());
+    const uint8_t id[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+    auto answer = phone->Ask(phone::MakeAdmissionRequest(id, "Pixel", "2.0", "Android", {}), 2s);
+    ASSERT_TRUE(answer.has_value());
+    for (uint8_t number : {1, 4, 9, 7}) {
+        SendAndSettle({15, number});
+    }
+    EXPECT_EQ(system_actions.launched,
+              (std::vector<ProgramRole>{ProgramRole::kFileManager, ProgramRole::kCalculator}));
+    EXPECT_EQ(system_actions.power_requests, std::vector<PowerAction>{PowerAction::kRestart});
 }
 
 TEST_F(HostInProcess, AddressChangesRefreshTheAddressList) {

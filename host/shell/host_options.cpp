@@ -20,6 +20,8 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
                 return parsed;
             }
             parsed.options.port_base = static_cast<uint16_t>(value);
+        } else if (word == "--no-power") {
+            parsed.options.no_power = true;
         } else if (word == "--help" || word == "-h") {
             parsed.show_help = true;
         } else {
@@ -31,10 +33,12 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
 }
 
 const char* HostUsage() {
-    return "usage: QuivanHost [--headless] [--port-base N]\n"
+    return "usage: QuivanHost [--headless] [--port-base N] [--no-power]\n"
            "  --headless      run without a window; messages and status go to the log\n"
            "  --port-base N   UDP N for commands and answers, TCP N+1 for the feature\n"
-           "                  connection, TCP N for the client update (default 28451)\n";
+           "                  connection, TCP N for the client update (default 28451)\n"
+           "  --no-power      log restart, power off and shut down requests instead of\n"
+           "                  carrying them out\n";
 }
 
 }  // namespace quivan

@@ -15,6 +15,8 @@ struct HostOptions {
     // UDP port_base for commands (and the phones' reply port), TCP port_base + 1 for the
     // feature connection, TCP port_base for the client update server.
     uint16_t port_base = 28451;
+    // Power actions (restart, power off, shut down) are logged, not carried out.
+    bool no_power = false;
     // Where the host's own files stand (profile, lang/, Android/); empty: beside the program.
     std::filesystem::path program_directory;
 };

@@ -67,6 +67,13 @@ HostProcess::~HostProcess() {
     std::filesystem::remove_all(directory_, ignored);
 }
 
+void HostProcess::SetEnvironment(const std::string& name, const std::string& value) {
+    const std::string prefix = name + "=";
+    std::erase_if(extra_environment_,
+                  [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+    extra_environment_.push_back(prefix + value);
+}
+
 bool HostProcess::Start(const std::vector<std::string>& arguments,
                         std::chrono::milliseconds timeout) {
     return Spawn(arguments, "/dev/null", timeout);
@@ -88,7 +95,8 @@ bool HostProcess::Type(const std::string& text) {
 bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::string& input,
                         std::chrono::milliseconds timeout) {
     std::string program = (directory_ / "bin" / "QuivanHost").string();
-    std::vector<std::string> words = {program, "--headless", "--port-base",
+    // A test never restarts or powers off the machine it runs on.
+    std::vector<std::string> words = {program, "--headless", "--no-power", "--port-base",
                                       std::to_string(port_base_)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -109,9 +117,13 @@ bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::st
         for (const char* name : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="}) {
             if (variable.rfind(name, 0) == 0) variable.clear();
         }
+        for (const std::string& extra : extra_environment_) {
+            if (variable.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) variable.clear();
+        }
         if (!variable.empty()) environment.push_back(variable);
     }
     environment.push_back("LANG=C.UTF-8");
+    environment.insert(environment.end(), extra_environment_.begin(), extra_environment_.end());
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);

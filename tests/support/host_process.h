@@ -26,9 +26,13 @@ public:
     // The program tree the host runs from; a test may put files there before Start.
     const std::filesystem::path& Directory() const { return directory_; }
     uint16_t PortBase() const { return port_base_; }
+    // Sets a variable of the host's environment (which is otherwise this process's own);
+    // takes effect at the next Start.
+    void SetEnvironment(const std::string& name, const std::string& value);
     pid_t Pid() const { return pid_; }
 
-    // Starts QuivanHost --headless --port-base N plus arguments; true once it listens.
+    // Starts QuivanHost --headless --no-power --port-base N plus arguments; true once it
+    // listens.
     bool Start(const std::vector<std::string>& arguments = {},
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // As Start, with a pseudo-terminal as the host's standard input, so that the host can ask
@@ -53,6 +57,7 @@ private:
                std::chrono::milliseconds timeout);
 
     std::filesystem::path directory_;
+    std::vector<std::string> extra_environment_;  // NAME=value, over the inherited ones
     int terminal_ = -1;  // the pseudo-terminal's controlling side
     uint16_t port_base_;
     pid_t pid_ = -1;

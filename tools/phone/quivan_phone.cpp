@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/phone/files_command.h"
+#include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/update_client_command.h"
 
@@ -43,6 +44,7 @@ const char kUsage[] =
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "quivan-phone: %s\n", problem);
     std::fputs(kUsage, stderr);
+    std::fputs(kInputCommandUsage, stderr);
     return 2;
 }
 
@@ -222,5 +224,6 @@ int main(int argc, char** argv) {
     if (command == "files") return RunFilesCommand(phone, words);
     if (command == "paste") return RunPasteCommand(phone, words);
     if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
+    if (int result = RunInputCommand(phone, command, words); result >= 0) return result;
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }
