@@ -300,9 +300,13 @@ TEST_F(FilesEndToEnd, PastedTextOfThreeThousandBytesReachesTheHostAsOneText) {
     std::string error;
     ASSERT_TRUE(client.Open(&error)) << error;
     ASSERT_TRUE(client.PasteText(std::u16string(1500, u'z')));
-    // The host's input is not wired to the desktop yet: its log says what it was asked.
-    EXPECT_TRUE(host.WaitForLog("paste of 1500 characters")) << host.Log();
-    EXPECT_EQ(Occurrences(host.Log(), "paste of"), 1u);
+    // One paste of the whole text: pasted where the host has a display, refused (and said
+    // so) where it has none.
+    EXPECT_TRUE(host.WaitForLog("1500 characters")) << host.Log();
+    EXPECT_EQ(Occurrences(host.Log(), "characters on the clipboard") +
+                  Occurrences(host.Log(), "characters through the clipboard"),
+              1u)
+        << host.Log();
 }
 
 TEST_F(FilesEndToEnd, CommandLineListsAndFetches) {

@@ -112,6 +112,7 @@ void SystemCommands::PasteText(std::u16string_view text) {
     wait_(kPasteReleaseDelay);
     report = {};
     output_.ForwardReport(kReportTypeKeyboard, report);
+    Log("system: pasted %zu characters through the clipboard", text.size());
 }
 
 }  // namespace quivan
