@@ -35,7 +35,7 @@ HostApplication::HostApplication(const HostOptions& options, const HostPlatform&
 HostApplication::~HostApplication() { Stop(); }
 
 bool HostApplication::Start() {
-    status_.SetView(&status_log_);
+    status_.SetView(status_view_ ? status_view_ : &status_log_);
     if (!language_.LoadLanguageFile(options_.program_directory, UiLanguageIdFromEnvironment(),
                                     platform_.messages)) {
         return false;

@@ -76,6 +76,10 @@ public:
     bool Is64BitSystem() const { return is_64_bit_; }
     // Program launches, power actions and the clipboard paste (valid after Start).
     SystemCommands& System() { return *system_commands_; }
+    // The virtual HID gamepad device was opened at start.
+    bool GamepadAvailable() const { return hid_device_.IsOpen(); }
+    // Where the status goes (the main window); the log when none is set. Before Start.
+    void SetStatusView(StatusView* view) { status_view_ = view; }
 
 private:
     void OnReceiveFailure();
@@ -95,6 +99,7 @@ private:
     ManualResetEvent dispatcher_event_;
     StatusModel status_;
     StatusLogView status_log_;
+    StatusView* status_view_ = nullptr;
     AdmittedSenders admitted_;
     SecurityProfile profile_;
     DecisionLists decisions_{profile_.ListLock()};

@@ -1,0 +1,100 @@
+#include "platform/qt/qt_canvas.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QTextOption>
+#include <mutex>
+
+namespace quivan {
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool FamilyInstalled(const QString& family) {
+    static std::mutex lock;
+    static QHash<QString, bool> known;
+    std::lock_guard guard(lock);
+    auto found = known.find(family);
+    if (found != known.end())
+        return found.value();
+    const bool installed = !family.isEmpty() && QFontDatabase::hasFamily(family);
+    known.insert(family, installed);
+    return installed;
+}
+
+}  // namespace
+
+QFont QtFontFor(const FontSpec& spec) {
+    QFont font;
+    const QString family = ToQString(spec.family);
+    const QString fallback = ToQString(spec.fallback_family);
+    if (FamilyInstalled(family)) {
+        font.setFamilies({family});
+    } else if (FamilyInstalled(fallback)) {
+        font.setFamilies({fallback});
+    } else {
+        font.setStyleHint(QFont::SansSerif);
+        font.setFamilies({QStringLiteral("Sans Serif")});
+    }
+    font.setPixelSize(spec.pixel_size > 0 ? spec.pixel_size : 1);
+    font.setBold((spec.style & kFontBold) != 0);
+    font.setItalic((spec.style & kFontItalic) != 0);
+    font.setUnderline((spec.style & kFontUnderline) != 0);
+    font.setStrikeOut((spec.style & kFontStrikeout) != 0);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void QtCanvas::DrawPicture(const Picture& picture, const RectF& destination) {
+    const auto* qt_picture = dynamic_cast<const QtPicture*>(&picture);
+    if (!qt_picture || qt_picture->Image().isNull())
+        return;
+    painter_.drawImage(QRectF(destination.x, destination.y, destination.w, destination.h),
+                       qt_picture->Image());
+}
+
+void QtCanvas::DrawText(std::u16string_view text, const RectF& box, const TextFormat& format) {
+    Qt::Alignment alignment = Qt::AlignTop;
+    switch (format.alignment) {
+        case TextAlignment::kNear:
+            alignment |= Qt::AlignLeft;
+            break;
+        case TextAlignment::kCentre:
+            alignment |= Qt::AlignHCenter;
+            break;
+        case TextAlignment::kFar:
+            alignment |= Qt::AlignRight;
+            break;
+    }
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QRectF layout_box(box.x, box.y, box.w, box.h);
+    painter_.save();
+    painter_.setClipRect(layout_box, Qt::IntersectClip);
+    painter_.setFont(QtFontFor(format.font));
+    painter_.setPen(QColor::fromRgba(format.argb));
+    painter_.drawText(layout_box, ToQString(text), option);
+    painter_.restore();
+}
+
+void PrepareQtPainter(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+QImage RenderToImage(int width, int height, const std::function<void(Canvas&)>& paint) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PrepareQtPainter(painter);
+    QtCanvas canvas(painter);
+    paint(canvas);
+    painter.end();
+    return image;
+}
+
+}  // namespace quivan

@@ -1,0 +1,33 @@
+// MessageBoxPort and ConfirmationQuestionPort as Qt message boxes, shown on the UI thread for
+// callers on any thread. Once the host stops (Cancel), nothing waits for a click any more.
+#pragma once
+
+#include <string>
+
+#include "platform/qt/qt_dialog_calls.h"
+#include "platform/ui.h"
+
+namespace quivan {
+
+class QtMessageBox : public MessageBoxPort {
+public:
+    void SetCaption(const std::u16string& caption) { caption_ = caption; }
+    void ShowMessage(const std::u16string& text, MessageIcon icon) override;
+    void Cancel() { calls_.Cancel(); }
+
+private:
+    QtDialogCalls calls_;
+    std::u16string caption_ = u"Quivan Host";
+};
+
+class QtQuestion : public ConfirmationQuestionPort {
+public:
+    bool AskYesNo(const std::u16string& title, const std::u16string& message,
+                  const std::u16string& yes, const std::u16string& no) override;
+    void CancelQuestions() override { calls_.Cancel(); }
+
+private:
+    QtDialogCalls calls_;
+};
+
+}  // namespace quivan

@@ -1,0 +1,68 @@
+// Runs the real QuivanHost with its window for an end-to-end test: from a private copy of the
+// built program tree, on ports of its own, with a private runtime directory (where its
+// single-instance lock lives) and the display the test gives; its log goes to a file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quivan::testing {
+
+// A private copy of the program tree and a private runtime directory, shared by the host
+// processes of one test.
+class HostTree {
+public:
+    HostTree();
+    ~HostTree();
+    HostTree(const HostTree&) = delete;
+    HostTree& operator=(const HostTree&) = delete;
+
+    const std::filesystem::path& Directory() const { return directory_; }
+    std::filesystem::path Program() const { return directory_ / "bin" / "QuivanHost"; }
+    std::filesystem::path RuntimeDirectory() const { return directory_ / "runtime"; }
+    uint16_t PortBase() const { return port_base_; }
+
+private:
+    std::filesystem::path directory_;
+    uint16_t port_base_;
+};
+
+class WindowedHostProcess {
+public:
+    // display: the X display, or empty for none.
+    WindowedHostProcess(const HostTree& tree, std::string display, std::string log_name);
+    ~WindowedHostProcess();
+    WindowedHostProcess(const WindowedHostProcess&) = delete;
+    WindowedHostProcess& operator=(const WindowedHostProcess&) = delete;
+
+    // Starts QuivanHost --port-base N plus arguments (no --headless); false when it could not
+    // be spawned.
+    bool Spawn(const std::vector<std::string>& arguments);
+    // The exit code when it ends within timeout; -1 otherwise (or when killed by a signal).
+    int WaitForExit(std::chrono::milliseconds timeout);
+    bool IsRunning();
+    // SIGTERM, then the exit code.
+    int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    pid_t Pid() const { return pid_; }
+
+    std::string Log() const;
+    bool WaitForLog(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // How often text stands in the log.
+    int CountInLog(const std::string& text) const;
+
+private:
+    const HostTree& tree_;
+    std::string display_;
+    std::filesystem::path log_path_;
+    pid_t pid_ = -1;
+    int exit_code_ = -1;
+};
+
+}  // namespace quivan::testing

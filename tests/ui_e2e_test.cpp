@@ -1,0 +1,381 @@
+// The host with its window, end to end: the real QuivanHost on a private Xvfb display with a
+// window manager (openbox) and a real notification area (tint2), driven with xdotool; and its
+// start-up words and single-instance rule with real processes. A screenshot of the window is
+// kept in the build's test-output/ui_e2e folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "platform/linux/x11_test_session.h"
+#include "tests/support/windowed_host_process.h"
+
+// Qt and the test framework before Xlib: Xlib's macros (None, Status, Bool) clash with their
+// names.
+#include <QImage>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+extern char** environ;
+
+namespace quivan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HostTree;
+using testing::WindowedHostProcess;
+
+const std::filesystem::path kOutput = QUIVAN_TEST_OUTPUT_DIR;
+constexpr char kTitle[] = "Quivan Host";
+
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+    bool mapped = false;
+};
+
+// Runs a program with DISPLAY set and waits for it.
+int RunOn(const std::string& display, std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A private desktop: Xvfb, openbox, and on request tint2 with only its notification area.
+class Desktop {
+public:
+    ~Desktop() {
+        if (tray_ > 0) {
+            kill(tray_, SIGTERM);
+            waitpid(tray_, nullptr, 0);
+        }
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    bool Start() {
+        if (!session_.Start(1280, 800) || !session_.StartWindowManager())
+            return false;
+        display_ = XOpenDisplay(session_.display_name().c_str());
+        return display_ != nullptr;
+    }
+    const std::string& Name() const { return session_.display_name(); }
+
+    bool StartTray(const std::filesystem::path& folder) {
+        const std::filesystem::path config = folder / "tint2rc";
+        std::ofstream(config) << "panel_items = S\npanel_position = bottom right horizontal\n"
+                                 "panel_size = 120 36\nsystray_icon_size = 24\n"
+                                 "systray_padding = 4 4 4\n";
+        std::vector<std::string> variables = {"DISPLAY=" + Name(), "HOME=" + folder.string(),
+                                              "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::string program = "tint2", flag = "-c", path = config.string();
+        char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int result = posix_spawnp(&tray_, "tint2", &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+            return false;
+        // The notification area is there once the tray selection has an owner.
+        const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
+        return Eventually([&] { return XGetSelectionOwner(display_, selection) != None; });
+    }
+
+    // The main window by its title, wherever the window manager put it.
+    std::optional<Placed> MainWindow() { return Find(DefaultRootWindow(display_), kTitle); }
+    // The host's icon as the notification area shows it: a small mapped window of the host
+    // (its other windows are a 1 x 1 helper, the main window and menus). tint2 draws its
+    // icons composited, so their windows are mapped inside an unmapped parent.
+    std::optional<Placed> TrayIcon() {
+        std::vector<Window> windows;
+        FindAll(DefaultRootWindow(display_), "QuivanHost", windows, true);
+        for (Window window : windows) {
+            Placed placed = Describe(window);
+            if (placed.mapped && placed.width > 1 && placed.width <= 64)
+                return placed;
+        }
+        return std::nullopt;
+    }
+    bool MainWindowShown() {
+        auto window = MainWindow();
+        return window && window->viewable;
+    }
+
+    template <typename Condition>
+    static bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    void Click(int x, int y, int button = 1) {
+        RunOn(Name(), {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                       std::to_string(button)});
+    }
+    void DoubleClick(int x, int y) {
+        RunOn(Name(), {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                       "--repeat", "2", "--delay", "60", "1"});
+    }
+    void Keys(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), {"xdotool", "key", "--delay", "80"});
+        RunOn(Name(), keys);
+    }
+
+    bool Screenshot(const std::filesystem::path& path, const Placed& area) {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                                  static_cast<unsigned>(area.width),
+                                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        QImage picture(area.width, area.height, QImage::Format_RGB32);
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+            }
+        }
+        XDestroyImage(image);
+        std::filesystem::create_directories(path.parent_path());
+        return picture.save(QString::fromStdString(path.string()), "PNG");
+    }
+
+private:
+    // Windows named name (or of that class, with by_class).
+    void FindAll(Window under, const char* name, std::vector<Window>& found,
+                 bool by_class = false) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, under, &root, &parent, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            bool match = false;
+            if (by_class) {
+                XClassHint hint{};
+                if (XGetClassHint(display_, children[i], &hint)) {
+                    match = hint.res_class && std::string(hint.res_class) == name;
+                    if (hint.res_name)
+                        XFree(hint.res_name);
+                    if (hint.res_class)
+                        XFree(hint.res_class);
+                }
+            } else {
+                char* window_name = nullptr;
+                if (XFetchName(display_, children[i], &window_name) && window_name) {
+                    match = std::string(window_name) == name;
+                    XFree(window_name);
+                }
+            }
+            if (match)
+                found.push_back(children[i]);
+            FindAll(children[i], name, found, by_class);
+        }
+        if (children)
+            XFree(children);
+    }
+    Placed Describe(Window window) {
+        Placed placed;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes))
+            return placed;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &placed.x,
+                              &placed.y, &child);
+        placed.width = attributes.width;
+        placed.height = attributes.height;
+        placed.viewable = attributes.map_state == IsViewable;
+        placed.mapped = attributes.map_state != IsUnmapped;
+        return placed;
+    }
+    std::optional<Placed> Find(Window under, const char* name) {
+        std::vector<Window> windows;
+        FindAll(under, name, windows);
+        if (windows.empty())
+            return std::nullopt;
+        return Describe(windows.front());
+    }
+
+    X11TestSession session_;
+    Display* display_ = nullptr;
+    pid_t tray_ = -1;
+};
+
+class WindowedHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desktop.Start());
+        ASSERT_TRUE(desktop.StartTray(tree.Directory()));
+        first.emplace(tree, desktop.Name(), "first.log");
+    }
+
+    // Starts the first host and waits until its window is on the screen.
+    void StartFirst() {
+        ASSERT_TRUE(first->Spawn({}));
+        ASSERT_TRUE(first->WaitForLog("main window: up")) << first->Log();
+        ASSERT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
+    }
+    void ClickClose() {
+        const Placed window = *desktop.MainWindow();
+        // The close button: picture 591, 528, 102 x 27.
+        desktop.Click(window.x + 642, window.y + 541);
+    }
+    void HideToTray() {
+        const int before = first->CountInLog("hidden to the tray");
+        ClickClose();
+        ASSERT_TRUE(Desktop::Eventually([&] {
+            return first->CountInLog("hidden to the tray") > before;
+        })) << first->Log();
+        ASSERT_TRUE(Desktop::Eventually([&] { return !desktop.MainWindowShown(); }));
+        ASSERT_TRUE(Desktop::Eventually([&] { return desktop.TrayIcon().has_value(); }));
+    }
+    void ChooseFromTrayMenu(const std::vector<std::string>& keys) {
+        const Placed icon = *desktop.TrayIcon();
+        desktop.Click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+        std::this_thread::sleep_for(400ms);  // the menu opens from the event loop
+        desktop.Keys(keys);
+    }
+
+    Desktop desktop;
+    HostTree tree;
+    std::optional<WindowedHostProcess> first;  // on the desktop's display, made in SetUp
+};
+
+TEST_F(WindowedHostTest, CloseHidesToTheTrayOpenRestoresAndExitEndsWithZero) {
+    StartFirst();
+    // For a person to look at: the window as the X server shows it.
+    const Placed window = *desktop.MainWindow();
+    EXPECT_EQ(window.width, 713);
+    EXPECT_EQ(window.height, 555);
+    EXPECT_TRUE(desktop.Screenshot(kOutput / "main_window_xvfb.png", window));
+
+    HideToTray();
+    ChooseFromTrayMenu({"Down", "Return"});  // Open
+    ASSERT_TRUE(first->WaitForLog("restored from the tray")) << first->Log();
+    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
+    EXPECT_TRUE(Desktop::Eventually([&] { return !desktop.TrayIcon().has_value(); }));
+
+    HideToTray();
+    const Placed icon = *desktop.TrayIcon();
+    desktop.DoubleClick(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
+
+    HideToTray();
+    ChooseFromTrayMenu({"Up", "Return"});  // Exit, the last item
+    EXPECT_EQ(first->WaitForExit(10s), 0) << first->Log();
+    const std::string log = first->Log();
+    const size_t left = log.find("threads left besides the main one: ");
+    ASSERT_NE(left, std::string::npos) << log;
+    // None of the host's own threads (they carry the program's name) is left; the toolkit's
+    // D-Bus thread ends with the toolkit's statics.
+    const std::string threads = log.substr(left, log.find('\n', left) - left);
+    EXPECT_EQ(threads.find("QuivanHost"), std::string::npos) << threads;
+}
+
+TEST_F(WindowedHostTest, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
+    StartFirst();
+    HideToTray();
+    WindowedHostProcess second(tree, desktop.Name(), "second.log");
+    ASSERT_TRUE(second.Spawn({}));
+    EXPECT_EQ(second.WaitForExit(10s), 0) << second.Log();
+    EXPECT_TRUE(first->WaitForLog("brought to the front by another start")) << first->Log();
+    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
+    EXPECT_TRUE(Desktop::Eventually([&] { return !desktop.TrayIcon().has_value(); }));
+    EXPECT_EQ(first->Stop(), 0) << first->Log();
+}
+
+TEST_F(WindowedHostTest, SecondStartWithMinEndsQuietlyAndChangesNothing) {
+    StartFirst();
+    HideToTray();
+    WindowedHostProcess second(tree, desktop.Name(), "second.log");
+    ASSERT_TRUE(second.Spawn({"min"}));
+    EXPECT_EQ(second.WaitForExit(10s), 0) << second.Log();
+    EXPECT_NE(second.Log().find("ending quietly"), std::string::npos) << second.Log();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(first->Log().find("brought to the front"), std::string::npos) << first->Log();
+    EXPECT_FALSE(desktop.MainWindowShown());
+    EXPECT_TRUE(desktop.TrayIcon().has_value());
+    EXPECT_EQ(first->Stop(), 0) << first->Log();
+}
+
+TEST_F(WindowedHostTest, MinimisedStartGoesStraightToTheTray) {
+    ASSERT_TRUE(first->Spawn({"min"}));
+    ASSERT_TRUE(first->WaitForLog("started in the tray")) << first->Log();
+    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.TrayIcon().has_value(); }));
+    EXPECT_FALSE(desktop.MainWindowShown());
+    EXPECT_EQ(first->Stop(), 0) << first->Log();
+}
+
+TEST(WindowedHostWithoutTrayTest, CloseLeavesTheWindowShownWhereTheDesktopHasNoTray) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.Start());
+    HostTree tree;
+    WindowedHostProcess host(tree, desktop.Name(), "host.log");
+    ASSERT_TRUE(host.Spawn({}));
+    ASSERT_TRUE(host.WaitForLog("main window: up")) << host.Log();
+    ASSERT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
+    const Placed window = *desktop.MainWindow();
+    desktop.Click(window.x + 642, window.y + 541);
+    EXPECT_TRUE(host.WaitForLog("the window stays shown")) << host.Log();
+    EXPECT_TRUE(desktop.MainWindowShown());
+    EXPECT_EQ(host.Stop(), 0) << host.Log();
+}
+
+TEST(StartupWordsEndToEnd, UninstallWithoutTheInstallLibraryAndInstallEndWithZero) {
+    HostTree tree;
+    WindowedHostProcess uninstall(tree, "", "uninstall.log");
+    ASSERT_TRUE(uninstall.Spawn({"uninstall"}));
+    EXPECT_EQ(uninstall.WaitForExit(10s), 0) << uninstall.Log();
+    EXPECT_NE(uninstall.Log().find("nothing to do"), std::string::npos) << uninstall.Log();
+    WindowedHostProcess install(tree, "", "install.log");
+    ASSERT_TRUE(install.Spawn({"min", "install"}));
+    EXPECT_EQ(install.WaitForExit(10s), 0) << install.Log();
+    EXPECT_EQ(install.Log().find("QuivanHost listening"), std::string::npos);
+}
+
+TEST(StartupWordsEndToEnd, WithoutADisplayTheHostSaysSoAndRunsHeadless) {
+    HostTree tree;
+    WindowedHostProcess host(tree, "", "host.log");
+    ASSERT_TRUE(host.Spawn({}));
+    ASSERT_TRUE(host.WaitForLog("QuivanHost listening")) << host.Log();
+    EXPECT_NE(host.Log().find("no display (DISPLAY is not set): running headless"),
+              std::string::npos)
+        << host.Log();
+    // Headless too, one instance per session: a second start ends at once.
+    WindowedHostProcess second(tree, "", "second.log");
+    ASSERT_TRUE(second.Spawn({}));
+    EXPECT_EQ(second.WaitForExit(10s), 0) << second.Log();
+    EXPECT_TRUE(host.WaitForLog("show-up: another start")) << host.Log();
+    EXPECT_EQ(host.Stop(), 0) << host.Log();
+}
+
+}  // namespace
+}  // namespace quivan
