@@ -1,4 +1,4 @@
-// Writes 8-bit greyscale pictures as PNG files.
+// Writes 8-bit greyscale and 24-bit colour pictures as PNG files.
 #pragma once
 
 #include <cstddef>
@@ -11,5 +11,11 @@ namespace quivan {
 // `path`. False when the picture is empty or the file cannot be written.
 bool WriteGreyPng(const std::filesystem::path& path, int width, int height, const uint8_t* pixels,
                   std::ptrdiff_t stride);
+
+// Writes `height` rows of `width` pixels of 3 bytes each (red, green, blue), top row first,
+// `stride` bytes apart, to `path`. False when the picture is empty or the file cannot be
+// written.
+bool WriteRgbPng(const std::filesystem::path& path, int width, int height, const uint8_t* pixels,
+                 std::ptrdiff_t stride);
 
 }  // namespace quivan

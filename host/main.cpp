@@ -28,6 +28,7 @@
 #include "platform/linux/termination_signal.h"
 #include "platform/linux/unix_single_instance.h"
 #include "platform/linux/x11_clipboard.h"
+#include "platform/linux/x11_screen.h"
 #include "platform/linux/xtest_input.h"
 #include "platform/null_input.h"
 #include "platform/qt/display_check.h"
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     HidrawPort hid;
     LinuxSystemActions system_actions;
     X11Clipboard clipboard;  // on $DISPLAY, connected when text is pasted
+    // On $DISPLAY; without a display every call fails and a screen stream ends at once.
+    X11Screen screen;
+    if (!screen.IsOpen())
+        Log("screen: cannot open the X display; screen streams will end");
     UnixSingleInstance instance(parsed.options.port_base);
     HostPlatform platform{system,
                           ui ? ui->Messages() : static_cast<MessageBoxPort&>(messages),
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
                           x_input ? static_cast<InputPort&>(*x_input) : no_input,
                           hid,
                           system_actions,
-                          clipboard};
+                          clipboard,
+                          screen};
     if (!parsed.options.headless) {
         int code = RunWithWindow(*ui, parsed.options, words.minimised, platform, instance);
         ui.reset();

@@ -64,11 +64,16 @@ bool HostApplication::Start() {
     status_.SetField(StatusField::kAddressList, addresses);
     status_.RedrawMainWindow();
 
+    // The screen stream's libraries stand beside the host; its touch goes to touchinject
+    // where the system injects touch, to the mouse otherwise.
+    screen_stream_ = std::make_unique<ScreenStreamService>(
+        platform_.screen, options_.program_directory, os_flags_.touch_injection, *feature_input_);
     features_ = std::make_unique<FeatureService>(
         FeatureServiceParts{*replies_, admitted_, command_queue_, dispatcher_event_, status_,
-                            nullptr, feature_input_.get(), options_.port_base},
+                            nullptr, &screen_stream_->Input(), options_.port_base},
         MakeNativeFileSystem());
     features_->InstallHandlers(*dispatcher_);
+    screen_stream_->Register(features_->Workers());
     dispatcher_->Start();
     pump_ = std::make_unique<WifiReceivePump>(command_queue_, *udp_, dispatcher_event_,
                                               [this] { OnReceiveFailure(); });

@@ -25,6 +25,7 @@
 #include "host/dispatch/reply_links.h"
 #include "host/dispatch/system_commands.h"
 #include "host/features/feature_service.h"
+#include "host/features/screen_stream_service.h"
 #include "host/shell/host_input_sink.h"
 #include "host/shell/host_options.h"
 #include "host/shell/language_file.h"
@@ -35,6 +36,7 @@
 #include "platform/hid.h"
 #include "platform/input.h"
 #include "platform/os_version.h"
+#include "platform/screen.h"
 #include "platform/system.h"
 #include "platform/system_actions.h"
 #include "platform/ui.h"
@@ -52,6 +54,7 @@ struct HostPlatform {
     HidPort& hid;
     SystemActionsPort& system_actions;
     ClipboardPort& clipboard;
+    ScreenPort& screen;
 };
 
 class HostApplication {
@@ -118,6 +121,8 @@ private:
     std::unique_ptr<SystemCommands> system_commands_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<WifiReceivePump> pump_;
+    // Declared before the features: its workers and input outlive every channel.
+    std::unique_ptr<ScreenStreamService> screen_stream_;
     std::unique_ptr<FeatureService> features_;
 };
 

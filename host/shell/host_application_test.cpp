@@ -10,6 +10,7 @@
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_os_version.h"
 #include "platform/fake/fake_question.h"
+#include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_system_actions.h"
 #include "tests/support/host_process.h"
@@ -35,7 +36,7 @@ protected:
         app = std::make_unique<HostApplication>(
             options,
             HostPlatform{system, messages, question, address_watch, os_version, input, hid,
-                         system_actions, clipboard},
+                         system_actions, clipboard, screen},
             [] {});
         ASSERT_TRUE(app->Start());
         phone = std::make_unique<phone::PhoneClient>(
@@ -68,6 +69,7 @@ protected:
     FakeHidPort hid;
     FakeSystemActions system_actions;
     FakeClipboard clipboard;
+    FakeScreen screen;
     std::unique_ptr<HostApplication> app;
     std::unique_ptr<phone::PhoneClient> phone;
 };

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -64,13 +65,17 @@ FeatureClient::FeatureClient(PhoneClient& phone, std::chrono::milliseconds timeo
     : phone_(phone), timeout_(timeout) {}
 
 bool FeatureClient::Open(std::string* error, uint8_t command) {
+    return Open(error, MakeFeatureRequest(command));
+}
+
+bool FeatureClient::Open(std::string* error, const std::vector<uint8_t>& request) {
     auto fail = [error](const std::string& why) {
         if (error)
             *error = why;
         return false;
     };
     phone_.Drain();
-    if (!phone_.Send(MakeFeatureRequest(command)))
+    if (!phone_.Send(request))
         return fail("cannot send the request");
     auto deadline = std::chrono::steady_clock::now() + timeout_;
     for (;;) {
@@ -115,6 +120,10 @@ bool FeatureClient::SendPacket(const std::vector<uint8_t>& packet) {
     return stream_.Send(packet.data(), packet.size()) == static_cast<int>(packet.size());
 }
 
+bool FeatureClient::SendStream(const uint8_t* bytes, size_t count) {
+    return count == 0 || stream_.Send(bytes, count) == static_cast<int>(count);
+}
+
 bool FeatureClient::ReceiveExactly(uint8_t* buffer, size_t count) {
     size_t got = 0;
     while (got < count) {
@@ -124,6 +133,11 @@ bool FeatureClient::ReceiveExactly(uint8_t* buffer, size_t count) {
         got += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool FeatureClient::WaitReadable(std::chrono::milliseconds timeout) {
+    pollfd entry{stream_.Handle(), POLLIN, 0};
+    return poll(&entry, 1, static_cast<int>(timeout.count())) > 0;
 }
 
 std::optional<std::vector<ListingEntry>> FeatureClient::List(std::u16string_view path) {

@@ -45,6 +45,8 @@ public:
     // Sends the start request (command 12, 19, 21 or 23 with link kind 3), waits for 0x04,
     // then connects from the phone's own address; false with a reason.
     bool Open(std::string* error, uint8_t command = 12);
+    // As Open, with the whole start request given (the screen stream's carries its settings).
+    bool Open(std::string* error, const std::vector<uint8_t>& request);
     bool IsOpen() const { return stream_.IsOpen(); }
     // Closes the feature connection: the host ends the channel.
     void Close();
@@ -63,8 +65,12 @@ public:
 
     // One back-channel packet in one piece (at most 1024 bytes).
     bool SendPacket(const std::vector<uint8_t>& packet);
+    // Bytes of a stream feature (the video's chunks), all of them, as one send.
+    bool SendStream(const uint8_t* bytes, size_t count);
     // Exactly count bytes, or false when the stream ended or timed out.
     bool ReceiveExactly(uint8_t* buffer, size_t count);
+    // True when bytes (or the end of the stream) wait to be received within the time.
+    bool WaitReadable(std::chrono::milliseconds timeout);
 
 private:
     std::optional<bool> AskStatus(const std::vector<uint8_t>& request);

@@ -9,6 +9,7 @@
 #include "tools/phone/files_command.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
+#include "tools/phone/screen_command.h"
 #include "tools/phone/update_client_command.h"
 
 namespace {
@@ -45,6 +46,7 @@ int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "quivan-phone: %s\n", problem);
     std::fputs(kUsage, stderr);
     std::fputs(kInputCommandUsage, stderr);
+    std::fputs(kScreenCommandUsage, stderr);
     return 2;
 }
 
@@ -225,5 +227,6 @@ int main(int argc, char** argv) {
     if (command == "paste") return RunPasteCommand(phone, words);
     if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
     if (int result = RunInputCommand(phone, command, words); result >= 0) return result;
+    if (command == "screen") return RunScreenCommand(phone, words);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }
