@@ -24,6 +24,8 @@
 #include "platform/linux/linux_system.h"
 #include "platform/linux/linux_system_actions.h"
 #include "platform/linux/netlink_address_watch.h"
+#include "platform/linux/posix_process.h"
+#include "platform/linux/posix_shared_objects.h"
 #include "platform/linux/terminal_question.h"
 #include "platform/linux/termination_signal.h"
 #include "platform/linux/unix_single_instance.h"
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
     X11Screen screen;
     if (!screen.IsOpen())
         Log("screen: cannot open the X display; screen streams will end");
+    // The video renderer: its shared objects and its process (glview, on $DISPLAY).
+    PosixSharedObjects shared_objects;
+    PosixProcessPort processes;
     UnixSingleInstance instance(parsed.options.port_base);
     HostPlatform platform{system,
                           ui ? ui->Messages() : static_cast<MessageBoxPort&>(messages),
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
                           system_actions,
                           clipboard,
                           screen};
+    platform.shared_objects = &shared_objects;
+    platform.processes = &processes;
     if (!parsed.options.headless) {
         int code = RunWithWindow(*ui, parsed.options, words.minimised, platform, instance);
         ui.reset();

@@ -65,9 +65,9 @@ void WifiFeatureChannel::StartFeature() {
         StartReceiver();
         StartWorker(FeatureKind::kScreen);
     } else if (settings_.video) {
-        // The video receive reads the connection itself; without it (or without a codec)
-        // the receiver still notices the phone leaving.
-        if (settings_.codec == 0 || !StartWorker(FeatureKind::kVideo))
+        // The video worker reads the connection itself, with or without a codec; in a build
+        // without one the receiver still notices the phone leaving.
+        if (!StartWorker(FeatureKind::kVideo))
             StartReceiver();
     } else if (settings_.presentation) {
         if (!StartWorker(FeatureKind::kPresentation))

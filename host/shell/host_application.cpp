@@ -74,6 +74,14 @@ bool HostApplication::Start() {
         MakeNativeFileSystem());
     features_->InstallHandlers(*dispatcher_);
     screen_stream_->Register(features_->Workers());
+    if (platform_.shared_objects && platform_.processes) {
+        // glview and framecodec stand beside the host; the port base names the renderer's
+        // shared objects.
+        video_ = std::make_unique<VideoFeature>(
+            VideoFeatureParts{*platform_.shared_objects, *platform_.processes, *replies_,
+                              options_.program_directory, options_.port_base});
+        video_->Install(features_->Workers(), *dispatcher_);
+    }
     dispatcher_->Start();
     pump_ = std::make_unique<WifiReceivePump>(command_queue_, *udp_, dispatcher_event_,
                                               [this] { OnReceiveFailure(); });
@@ -200,6 +208,7 @@ void HostApplication::Stop() {
     pump_.reset();
     dispatcher_.reset();
     features_.reset();
+    video_.reset();
     admission_.reset();
     confirmation_.reset();
     replies_.reset();

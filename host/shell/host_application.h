@@ -26,6 +26,7 @@
 #include "host/dispatch/system_commands.h"
 #include "host/features/feature_service.h"
 #include "host/features/screen_stream_service.h"
+#include "host/features/video_feature.h"
 #include "host/shell/host_input_sink.h"
 #include "host/shell/host_options.h"
 #include "host/shell/language_file.h"
@@ -36,7 +37,9 @@
 #include "platform/hid.h"
 #include "platform/input.h"
 #include "platform/os_version.h"
+#include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/shared_objects.h"
 #include "platform/system.h"
 #include "platform/system_actions.h"
 #include "platform/ui.h"
@@ -55,6 +58,10 @@ struct HostPlatform {
     SystemActionsPort& system_actions;
     ClipboardPort& clipboard;
     ScreenPort& screen;
+    // The video renderer's shared objects and process; without both, video channels show
+    // nothing.
+    SharedObjectsPort* shared_objects = nullptr;
+    ProcessPort* processes = nullptr;
 };
 
 class HostApplication {
@@ -124,6 +131,7 @@ private:
     // Declared before the features: its workers and input outlive every channel.
     std::unique_ptr<ScreenStreamService> screen_stream_;
     std::unique_ptr<FeatureService> features_;
+    std::unique_ptr<VideoFeature> video_;
 };
 
 }  // namespace quivan

@@ -11,6 +11,7 @@
 #include "tools/phone/phone_client.h"
 #include "tools/phone/screen_command.h"
 #include "tools/phone/update_client_command.h"
+#include "tools/phone/video_command.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int Usage(const char* problem) {
     std::fputs(kUsage, stderr);
     std::fputs(kInputCommandUsage, stderr);
     std::fputs(kScreenCommandUsage, stderr);
+    std::fputs(kVideoCommandUsage, stderr);
     return 2;
 }
 
@@ -228,5 +230,6 @@ int main(int argc, char** argv) {
     if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
     if (int result = RunInputCommand(phone, command, words); result >= 0) return result;
     if (command == "screen") return RunScreenCommand(phone, words);
+    if (command == "video") return RunVideoCommand(phone, words);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }

@@ -1,0 +1,168 @@
+#include "tools/phone/video_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "base/byte_order.h"
+
+namespace quivan::phone {
+
+namespace {
+
+constexpr uint8_t kCmdVideoFromPhone = 21;
+constexpr uint8_t kCmdVideoControl = 22;
+constexpr uint8_t kLinkWifiStream = 3;
+constexpr uint8_t kCodecH264 = 1;
+constexpr uint8_t kControlAnswer = 0x7F;
+constexpr std::chrono::milliseconds kDefaultHold(2000);
+// The longest chunk a host takes.
+constexpr size_t kLargestChunk = 1024000;
+constexpr std::chrono::milliseconds kAnswerWait(2000);
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "quivan-phone: %s\n%s", problem, kVideoCommandUsage);
+    return 2;
+}
+
+}  // namespace
+
+const char kVideoCommandUsage[] =
+    "  video FILE.h264 [--rotate 0|1|3] [--fps N] [--hold MS]\n"
+    "                           show an H.264 (Annex B) file on the host, sent at its frame\n"
+    "                           rate; --rotate turns it (0 upright, 1 +90, 3 -90 degrees)\n";
+
+std::vector<uint8_t> MakeVideoRequest() {
+    std::vector<uint8_t> packet(16, 0);
+    packet[0] = kCmdVideoFromPhone;
+    packet[1] = kLinkWifiStream;
+    packet[2] = kCodecH264;
+    return packet;
+}
+
+std::vector<uint8_t> MakeVideoControl(uint8_t value) {
+    return {kCmdVideoControl, value};
+}
+
+bool SendVideoChunks(FeatureClient& client, const AnnexBStream& stream,
+                     const VideoSendOptions& options) {
+    const double rate = stream.frame_rate > 0 ? stream.frame_rate : options.frame_rate;
+    std::mt19937 random(options.seed);
+    const size_t average = stream.bytes.size() / std::max<size_t>(1, stream.picture_starts.size());
+    const size_t largest = options.largest_chunk > 0 ? options.largest_chunk : 2 * average;
+    std::uniform_int_distribution<size_t> size(1, std::clamp<size_t>(largest, 1, kLargestChunk));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> chunk;
+    for (size_t at = 0; at < stream.bytes.size();) {
+        const size_t length = std::min<size_t>(size(random), stream.bytes.size() - at);
+        // The picture that the chunk's last byte belongs to.
+        const auto after = std::upper_bound(stream.picture_starts.begin(),
+                                            stream.picture_starts.end(), at + length - 1);
+        const auto picture = std::max<std::ptrdiff_t>(0, after - stream.picture_starts.begin() - 1);
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(static_cast<double>(picture) / rate)));
+        chunk.resize(4 + length);
+        WriteBE32(chunk.data(), static_cast<uint32_t>(length));
+        std::copy_n(stream.bytes.begin() + static_cast<std::ptrdiff_t>(at), length,
+                    chunk.begin() + 4);
+        if (!client.SendStream(chunk.data(), chunk.size()))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+bool SendVideoControl(PhoneClient& phone, uint8_t value, std::chrono::milliseconds timeout) {
+    phone.Drain();
+    if (!phone.Send(MakeVideoControl(value)))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        auto answer = phone.Receive(left);
+        if (answer && answer->bytes == std::vector<uint8_t>{kControlAnswer})
+            return true;
+    }
+}
+
+int RunVideoCommand(PhoneClient& phone, const std::vector<std::string>& words) {
+    if (words.empty())
+        return Usage("video needs a file");
+    int rotate = -1;
+    VideoSendOptions options;
+    std::chrono::milliseconds hold = kDefaultHold;
+    bool fps_given = false;
+    for (size_t w = 1; w < words.size(); w += 2) {
+        if (w + 1 >= words.size())
+            return Usage(("missing value after " + words[w]).c_str());
+        const std::string& value = words[w + 1];
+        if (words[w] == "--rotate") {
+            if (value != "0" && value != "1" && value != "3")
+                return Usage("--rotate takes 0, 1 or 3");
+            rotate = std::atoi(value.c_str());
+        } else if (words[w] == "--fps") {
+            options.frame_rate = std::atof(value.c_str());
+            fps_given = true;
+            if (!(options.frame_rate > 0 && options.frame_rate <= 1000))
+                return Usage("--fps takes a rate above 0 and up to 1000");
+        } else if (words[w] == "--hold") {
+            hold = std::chrono::milliseconds(std::atoi(value.c_str()));
+        } else {
+            return Usage(("unknown video option " + words[w]).c_str());
+        }
+    }
+    std::ifstream file(words[0], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "quivan-phone: cannot read %s\n", words[0].c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    auto stream = ReadAnnexBStream(std::move(bytes));
+    if (!stream) {
+        std::fprintf(stderr, "quivan-phone: %s holds no H.264 picture\n", words[0].c_str());
+        return 1;
+    }
+    // A command-line --fps wins over the stream's own rate.
+    if (fps_given)
+        stream->frame_rate = 0;
+    options.seed = std::random_device()();
+
+    FeatureClient client(phone);
+    std::string error;
+    if (!client.Open(&error, MakeVideoRequest())) {
+        std::fprintf(stderr, "quivan-phone: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("sending %zu pictures (%zu bytes) at %.3g pictures/s\n",
+                stream->picture_starts.size(), stream->bytes.size(),
+                stream->frame_rate > 0 ? stream->frame_rate : options.frame_rate);
+    std::fflush(stdout);
+    if (!SendVideoChunks(client, *stream, options)) {
+        std::fprintf(stderr, "quivan-phone: the host closed the video connection\n");
+        return 1;
+    }
+    int result = 0;
+    if (rotate >= 0) {
+        if (SendVideoControl(phone, static_cast<uint8_t>(rotate), kAnswerWait)) {
+            std::printf("control %d: answer 7f\n", rotate);
+        } else {
+            std::fprintf(stderr, "quivan-phone: no answer to control %d (no video shown?)\n",
+                         rotate);
+            result = 1;
+        }
+    }
+    std::this_thread::sleep_for(hold);
+    client.Close();
+    return result;
+}
+
+}  // namespace quivan::phone
