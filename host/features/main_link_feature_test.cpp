@@ -157,6 +157,10 @@ TEST_F(MainLinkFeatureTest, DisconnectCommandClosesTheLinkAndEndsTheLoop) {
     uint8_t byte;
     EXPECT_EQ(phone.Receive(&byte, 1), 0);
     EXPECT_FALSE(admitted.IsAdmittedSender(0));
+    // The dispatcher clears the client after it closed the link, so the loop may end first.
+    for (int i = 0; i < 500 && !status.Field(StatusField::kClientOs).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(status.Field(StatusField::kClientOs), u"");
 }
 
