@@ -65,8 +65,9 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
         Answer(record, kRefusedByUser);
         decisions_.Refuse(record.id);
     }
-    Log("confirmation: %s %s", Utf16ToUtf8(name).c_str(), admitted ? "accepted" : "refused");
+    // A new request may start the next confirmation as soon as this one is reported done.
     running_.store(false);
+    Log("confirmation: %s %s", Utf16ToUtf8(name).c_str(), admitted ? "accepted" : "refused");
 }
 
 void ConnectionConfirmation::Answer(const ConfirmationRecord& record, uint8_t result) {
