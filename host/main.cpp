@@ -18,6 +18,7 @@
 #include "host/shell/single_instance_start.h"
 #include "host/shell/startup_words.h"
 #include "host/shell/windowed_host.h"
+#include "platform/linux/config_file_settings_store.h"
 #include "platform/linux/headless_message_box.h"
 #include "platform/linux/hidraw_device.h"
 #include "platform/linux/linux_os_version.h"
@@ -71,6 +72,13 @@ int RunWithWindow(quivan::QtUi& ui, const quivan::HostOptions& options, bool min
     WindowUi window_ui{
         ui.Window(), ui.Tray(),           ui.Pictures(),        ui.About(),
         ui.Opener(), [&ui] { ui.Run(); }, [&ui] { ui.Quit(); }, [&ui] { ui.CancelDialogs(); }};
+    ConfigFileSettingsStore settings_store(UserConfigDirectory());
+    window_ui.settings_dialog = &ui.SettingsDialog();
+    window_ui.settings_store = &settings_store;
+    window_ui.popups = &ui.Popups();
+    window_ui.set_question_popup = [&ui](YesNoPopup popup) {
+        ui.SetQuestionPopup(std::move(popup));
+    };
     const int code = RunWindowedHost(options, minimised, platform, window_ui, instance);
     RequestTermination();
     termination_waiter.join();

@@ -30,6 +30,20 @@ std::string_view PngResourceName(int resource_id) {
             return "button_hover";
         case kPngButtonPressed:
             return "button_pressed";
+        case kPngConfirmBackground:
+            return "confirm_background";
+        case kPngConfirmOkNormal:
+            return "confirm_ok_normal";
+        case kPngConfirmOkHover:
+            return "confirm_ok_hover";
+        case kPngConfirmOkPressed:
+            return "confirm_ok_pressed";
+        case kPngConfirmCancelNormal:
+            return "confirm_cancel_normal";
+        case kPngConfirmCancelHover:
+            return "confirm_cancel_hover";
+        case kPngConfirmCancelPressed:
+            return "confirm_cancel_pressed";
         default:
             return {};
     }

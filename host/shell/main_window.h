@@ -90,6 +90,9 @@ public:
     ~MainWindow() override;
 
     void SetActions(MainWindowActions actions) { actions_ = std::move(actions); }
+    void SetSettingsAction(std::function<void()> settings) {
+        actions_.settings = std::move(settings);
+    }
 
     // Sets the window up for the language (title, background, size, icon, tray tip) and
     // builds the 26 controls. UI thread, after the language file was loaded.

@@ -4,7 +4,9 @@
 
 #include "base/log.h"
 #include "base/program_dir.h"
+#include "host/controls/confirm_dialog.h"
 #include "host/shell/main_window.h"
+#include "host/shell/settings_dialog_model.h"
 #include "host/shell/single_instance_start.h"
 #include "host/shell/ui_language.h"
 
@@ -51,6 +53,14 @@ int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatfo
     MainWindow window(
         MainWindowPorts{ui.window, ui.tray, ui.pictures, platform.messages, ui.about, ui.opener},
         app.Language(), ConfiguredMakerAddresses(), ui.quit_loop);
+    if (ui.settings_dialog && ui.settings_store) {
+        window.SetSettingsAction([&ui, &app, &platform] {
+            const LocalePasswordCodec codec;
+            SettingsDialogModel model({app.Profile(), *ui.settings_store, platform.messages, codec},
+                                      app.Language());
+            Log("settings: %s", ui.settings_dialog->RunModal(model) ? "OK" : "cancelled");
+        });
+    }
     StatusFanOut status_view(window);
     app.SetStatusView(&status_view);
     // Language file, profile, transports and the worker threads.
@@ -63,6 +73,19 @@ int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatfo
     window.Build(DescribeThisComputer(
         platform.system, platform.os_version, UiLanguageIdFromEnvironment(), app.GamepadAvailable(),
         options.program_directory.empty() ? ProgramDirectory() : options.program_directory));
+    // The connection confirmation asks through the popup, top-most in the screen's centre.
+    if (ui.popups && ui.set_question_popup) {
+        const ControlFonts fonts{ChooseUiLanguage(UiLanguageIdFromEnvironment()), false};
+        ui.set_question_popup([&ui, fonts](const YesNoTexts& texts) {
+            std::unique_ptr<PopupWindowPort> popup = ui.popups->CreatePopup();
+            CConfirmDlg dialog(*popup, ui.pictures, fonts);
+            dialog.SetTitle(texts.title);
+            dialog.SetMessage(texts.message);
+            dialog.SetOkText(texts.yes);
+            dialog.SetCancelText(texts.no);
+            return dialog.RunModal(PopupPlacement::kTopMostScreenCentre) == kConfirmOk;
+        });
+    }
     ShowUpWaiter show_up_waiter(instance, [&window] { window.OnShowUpSignal(); });
     show_up_waiter.Start();
     window.ShowAtStart(minimised);
@@ -72,6 +95,8 @@ int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatfo
 
     Log("stopping");
     ui.cancel_dialogs();
+    if (ui.set_question_popup)
+        ui.set_question_popup(nullptr);
     show_up_waiter.Stop();
     app.Stop();
     app.Status().SetView(nullptr);

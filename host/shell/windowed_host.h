@@ -7,6 +7,9 @@
 #include "platform/about_box.h"
 #include "platform/canvas.h"
 #include "platform/drawn_window.h"
+#include "platform/popup_window.h"
+#include "platform/settings_dialog.h"
+#include "platform/settings_store.h"
 #include "platform/shell_open.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
@@ -25,6 +28,14 @@ struct WindowUi {
     std::function<void()> quit_loop;
     // Message boxes and questions that workers wait for are given up.
     std::function<void()> cancel_dialogs;
+    // The settings dialog and the autostart setting it shows; without them the settings
+    // button only logs.
+    SettingsDialogPort* settings_dialog = nullptr;
+    SettingsStorePort* settings_store = nullptr;
+    // Popups, and where the question port takes the popup that asks its questions; without
+    // them the port asks its own way.
+    PopupWindowFactory* popups = nullptr;
+    std::function<void(YesNoPopup)> set_question_popup = nullptr;
 };
 
 // Runs until the tray menu's Exit, a fatal error or quit_loop from elsewhere (a termination

@@ -30,7 +30,11 @@ bool QtQuestion::AskYesNo(const std::u16string& title, const std::u16string& mes
                           const std::u16string& yes, const std::u16string& no) {
     bool answer = false;
     auto result = std::make_shared<bool>(false);
-    const bool asked = calls_.RunAndWait([=] {
+    const bool asked = calls_.RunAndWait([=, this] {
+        if (popup_) {
+            *result = popup_({title, message, yes, no});
+            return;
+        }
         QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(message));
         QPushButton* yes_button = box.addButton(ToQString(yes), QMessageBox::YesRole);
         box.addButton(ToQString(no), QMessageBox::NoRole);

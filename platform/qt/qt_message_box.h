@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/popup_window.h"
 #include "platform/qt/qt_dialog_calls.h"
 #include "platform/ui.h"
 
@@ -25,9 +26,13 @@ public:
     bool AskYesNo(const std::u16string& title, const std::u16string& message,
                   const std::u16string& yes, const std::u16string& no) override;
     void CancelQuestions() override { calls_.Cancel(); }
+    // The popup that asks in place of the Qt box (none: the box); set and used on the UI
+    // thread.
+    void SetPopup(YesNoPopup popup) { popup_ = std::move(popup); }
 
 private:
     QtDialogCalls calls_;
+    YesNoPopup popup_;
 };
 
 }  // namespace quivan

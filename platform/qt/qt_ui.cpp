@@ -6,6 +6,8 @@
 #include "platform/qt/qt_drawn_window.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_picture_source.h"
+#include "platform/qt/qt_popup_window.h"
+#include "platform/qt/qt_settings_dialog.h"
 #include "platform/qt/qt_shell_open.h"
 #include "platform/qt/qt_tray.h"
 
@@ -27,6 +29,8 @@ struct QtUi::Parts {
     QtQuestion question;
     QtAboutBox about;
     QtShellOpen opener;
+    QtSettingsDialog settings_dialog{&window};
+    QtPopupWindows popups{pictures, &window};
 };
 
 QtUi::QtUi(int& argc, char** argv, const std::filesystem::path& res_folder,
@@ -55,6 +59,15 @@ AboutBoxPort& QtUi::About() {
 }
 ShellOpenPort& QtUi::Opener() {
     return parts_->opener;
+}
+SettingsDialogPort& QtUi::SettingsDialog() {
+    return parts_->settings_dialog;
+}
+PopupWindowFactory& QtUi::Popups() {
+    return parts_->popups;
+}
+void QtUi::SetQuestionPopup(YesNoPopup popup) {
+    parts_->question.SetPopup(std::move(popup));
 }
 void QtUi::SetMessageCaption(const std::u16string& caption) {
     parts_->messages.SetCaption(caption);

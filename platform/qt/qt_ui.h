@@ -10,6 +10,8 @@
 #include "platform/about_box.h"
 #include "platform/canvas.h"
 #include "platform/drawn_window.h"
+#include "platform/popup_window.h"
+#include "platform/settings_dialog.h"
 #include "platform/shell_open.h"
 #include "platform/tray.h"
 #include "platform/ui.h"
@@ -33,6 +35,12 @@ public:
     ConfirmationQuestionPort& Question();
     AboutBoxPort& About();
     ShellOpenPort& Opener();
+    // Centred on the main window.
+    SettingsDialogPort& SettingsDialog();
+    // Popups owned by the main window.
+    PopupWindowFactory& Popups();
+    // What asks the questions of Question() on the UI thread (none: a Qt question box).
+    void SetQuestionPopup(YesNoPopup popup);
     void SetMessageCaption(const std::u16string& caption);
 
     // Runs the UI loop until Quit.
