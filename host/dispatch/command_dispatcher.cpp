@@ -55,6 +55,12 @@ void CommandDispatcher::Run() {
     while (!stopping_.load()) {
         event_.Wait();
         while (!stopping_.load()) {
+            if (may_take_ && !may_take_()) {
+                event_.Reset();
+                // The owner sets the event after it gave the queue back: look once more.
+                if (!may_take_()) break;
+                continue;
+            }
             auto record = queue_.TakeNext(packet.bytes.data());
             if (!record || record->length < 1) {
                 event_.Reset();

@@ -42,6 +42,10 @@ public:
     void SetHandler(uint8_t code, Handler handler);
     // Logs every packet taken.
     void SetTrace(bool trace) { trace_ = trace; }
+    // While may_take answers false another consumer owns the command queue (a feature running
+    // over the main link): the thread leaves the queue alone until it is woken with the gate
+    // open. Install before Start.
+    void SetTakeGate(std::function<bool()> may_take) { may_take_ = std::move(may_take); }
 
     void Start();
     // Wakes the thread and joins it.
@@ -69,6 +73,7 @@ private:
     mutable std::mutex texts_lock_;
     ClientTexts texts_;
     bool trace_ = false;
+    std::function<bool()> may_take_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

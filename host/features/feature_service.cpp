@@ -38,6 +38,8 @@ FeatureService::~FeatureService() {
 }
 
 void FeatureService::InstallHandlers(CommandDispatcher& dispatcher) {
+    // While a main-link channel is active it alone takes packets from the command queue.
+    dispatcher.SetTakeGate([this] { return MainLinkChannelState() != ChannelState::kActive; });
     auto start = [this](const CommandPacket& packet) { StartFeature(packet); };
     dispatcher.SetHandler(kCmdFileBrowser, start);
     dispatcher.SetHandler(kCmdScreenStream, start);

@@ -21,6 +21,8 @@ MainLinkFeatureChannel::~MainLinkFeatureChannel() {
 }
 
 void MainLinkFeatureChannel::Start() {
+    // Active before the phone hears 0x04: its next packets are this channel's.
+    active_.store(true);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -33,7 +35,6 @@ void MainLinkFeatureChannel::Release() {
 }
 
 void MainLinkFeatureChannel::Run() {
-    active_.store(true);
     CommandPacket packet;
     // Packets that arrived before the flag was set are served first.
     while (!stop_.load() && ServeWaitingPackets(packet)) {
