@@ -4,12 +4,18 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps bench-deps configure build run test unit asan clean format
+.PHONY: all deps office-setting bench-deps configure build run test unit asan clean format
 
 all: build
 
 deps:
 	@scripts/deps.sh
+	@$(MAKE) --no-print-directory office-setting
+
+# The LibreOffice setting that makes every office accept slidelink's connection (root only;
+# anyone else is told and nothing changes).
+office-setting:
+	@slidelink/office-setting/install.sh
 
 # What the benchmarks compare against (nginx), beyond what building and testing need.
 bench-deps: deps

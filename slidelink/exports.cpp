@@ -75,6 +75,18 @@ SLIDELINK_EXPORT int Dispos() {
     }
 }
 
+SLIDELINK_EXPORT int ReleasePPT() {
+    try {
+        std::lock_guard lock(quivan::state_mutex);
+        if (quivan::state)
+            quivan::state->link.Release();
+        return 0;
+    } catch (...) {
+        quivan::Log("slidelink: ReleasePPT failed");
+        return quivan::kSlideInternalError;
+    }
+}
+
 SLIDELINK_EXPORT int GetOpenedPPTTitles(uint8_t* out, int capacity) {
     return quivan::Guarded("GetOpenedPPTTitles",
                            [&](SlideLink& link) { return link.GetOpenedTitles(out, capacity); });

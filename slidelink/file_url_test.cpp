@@ -1,6 +1,13 @@
 #include "slidelink/file_url.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "slidelink/office_pipe.h"
 
@@ -39,6 +46,32 @@ TEST(OfficePipe, OnlyNamesThatCannotAlterTheConnectStringAreAccepted) {
         EXPECT_FALSE(IsValidOfficePipeName(bad)) << bad;
     }
     EXPECT_FALSE(IsValidOfficePipeName(std::string(65, 'a')));
+}
+
+TEST(OfficePipe, TheInstalledNameServesUnlessThePerUserPipeOrTheVariableNamesAnother) {
+    const std::string per_user = "quivan_slidelink_" + std::to_string(::getuid());
+    const std::string socket_path = OfficePipeSocketPath(per_user);
+    if (std::filesystem::exists(socket_path))
+        GTEST_SKIP() << "an office of this user listens on " << per_user;
+    unsetenv(kOfficePipeVariable);
+    EXPECT_EQ(OfficePipeName(), "quivan_slidelink");
+    setenv(kOfficePipeVariable, "a,host=evil", 1);
+    EXPECT_EQ(OfficePipeName(), "quivan_slidelink");
+    setenv(kOfficePipeVariable, "second_office", 1);
+    EXPECT_EQ(OfficePipeName(), "second_office");
+    unsetenv(kOfficePipeVariable);
+
+    // An office started with the per-user name, as before the setting existed.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(OfficePipeName(), per_user);
+    ::close(listener);
+    ::unlink(socket_path.c_str());
+    EXPECT_EQ(OfficePipeName(), "quivan_slidelink");
 }
 
 }  // namespace

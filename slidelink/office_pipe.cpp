@@ -23,7 +23,11 @@ std::string OfficePipeName() {
     const char* chosen = std::getenv(kOfficePipeVariable);
     if (chosen != nullptr && IsValidOfficePipeName(chosen))
         return chosen;
-    return "quivan_slidelink_" + std::to_string(::getuid());
+    const std::string per_user = kOfficePipeDefaultName + ("_" + std::to_string(::getuid()));
+    struct stat status {};
+    if (::lstat(OfficePipeSocketPath(per_user).c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+        return per_user;
+    return kOfficePipeDefaultName;
 }
 
 std::string OfficePipeSocketPath(std::string_view name) {

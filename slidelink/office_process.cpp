@@ -15,6 +15,8 @@
 #include "slidelink/file_url.h"
 #include "slidelink/office_pipe.h"
 
+extern char** environ;
+
 namespace quivan {
 
 namespace fs = std::filesystem;
@@ -69,7 +71,6 @@ bool OfficeProcess::Start(const fs::path& root, const std::vector<std::string>& 
     }
     sockets_before_ = PipeSockets();
     args_ = {QUIVAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin",
-             "--headless",
              "--invisible",
              "--nologo",
              "--norestore",
@@ -78,6 +79,20 @@ bool OfficeProcess::Start(const fs::path& root, const std::vector<std::string>& 
              "-env:UserInstallation=" + FileUrlFromPath(root / "profile")};
     for (const std::string& name : pipe_names_) {
         args_.push_back("--accept=pipe,name=" + name + ";urp;");
+    }
+    environment_.clear();
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (display_.empty() ||
+            (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SAL_USE_VCLPLUGIN=", 0) != 0)) {
+            environment_.push_back(entry);
+        }
+    }
+    if (display_.empty()) {
+        args_.insert(args_.begin() + 1, "--headless");
+    } else {
+        environment_.push_back("DISPLAY=" + display_);
+        environment_.push_back("SAL_USE_VCLPLUGIN=gen");
     }
     args_.push_back((root / "soffice.log").string());  // taken out again in Launch
     if (!Launch(error))
@@ -104,6 +119,10 @@ bool OfficeProcess::Launch(std::string& error) {
     for (size_t i = 0; i + 1 < args_.size(); ++i)
         argv.push_back(args_[i].data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment_)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const pid_t parent = ::getpid();
@@ -120,7 +139,7 @@ bool OfficeProcess::Launch(std::string& error) {
             ::dup2(log_fd, STDOUT_FILENO);
             ::dup2(log_fd, STDERR_FILENO);
         }
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     if (log_fd >= 0)

@@ -83,6 +83,7 @@ struct Exports {
     bool Bind(const SharedLibrary& library) {
         init = library.FindFunction<InitPPTFunction>("InitPPT");
         dispos = library.FindFunction<DisposFunction>("Dispos");
+        release = library.FindFunction<ReleasePPTFunction>("ReleasePPT");
         titles = library.FindFunction<GetOpenedPPTTitlesFunction>("GetOpenedPPTTitles");
         slide_count = library.FindFunction<GetSlideCountFunction>("GetSlideCount");
         slide_image = library.FindFunction<GetSlideImageFunction>("GetSlideImage");
@@ -90,11 +91,12 @@ struct Exports {
         run = library.FindFunction<RunPPTFunction>("RunPPT");
         exit_run = library.FindFunction<ExitRunPPTFunction>("ExitRunPPT");
         detail = library.FindFunction<GetPresentationDetailFunction>("GetPresentationDetail");
-        return init && dispos && titles && slide_count && slide_image && select && run &&
+        return init && dispos && release && titles && slide_count && slide_image && select && run &&
                exit_run && detail;
     }
     InitPPTFunction* init = nullptr;
     DisposFunction* dispos = nullptr;
+    ReleasePPTFunction* release = nullptr;
     GetOpenedPPTTitlesFunction* titles = nullptr;
     GetSlideCountFunction* slide_count = nullptr;
     GetSlideImageFunction* slide_image = nullptr;
@@ -322,6 +324,23 @@ TEST_F(OfficeTest, ReleaseClosesTheConnectionAndItsThreads) {
     ASSERT_EQ(exports_.init(), 1);                      // and everything works again
     ASSERT_GT(List(), 1);
     EXPECT_EQ(exports_.slide_count(0), 3);
+}
+
+TEST_F(OfficeTest, ReleaseKeepsThePicturesButEndsTheConnection) {
+    const int before = SettledThreadCount();
+    ASSERT_GT(List(), 1);
+    std::vector<char16_t> path(260);
+    ASSERT_EQ(exports_.slide_image(0, 1, 320, 240, path.data(), 260), 0);
+    EXPECT_GT(ThreadCount(), before);
+    EXPECT_EQ(exports_.release(), 0);
+    EXPECT_EQ(SettledThreadCount(), before);
+    EXPECT_TRUE(fs::exists(PictureFolder() / "0.jpg"));
+    EXPECT_EQ(exports_.slide_count(0), kSlideMissing);  // no deck held any more
+
+    ASSERT_GT(List(), 1);  // connects again; the counter goes on
+    ASSERT_EQ(exports_.slide_image(0, 1, 320, 240, path.data(), 260), 0);
+    EXPECT_EQ(fs::path(Utf16ToUtf8(path.data())), PictureFolder() / "1.jpg");
+    EXPECT_TRUE(fs::exists(PictureFolder() / "0.jpg"));
 }
 
 TEST(OfficeAbsentTest, NoOfficeOnThePipeIsAnEmptyListing) {

@@ -21,6 +21,9 @@ public:
     int Init();
     // Drops the backend's objects and deletes the picture folder: 0 or a system error code.
     int Dispose();
+    // Drops the backend's objects and its connection, keeping the picture folder, its pictures
+    // and the picture counter; the next listing connects afresh.
+    void Release() { backend_.Release(); }
 
     int GetOpenedTitles(uint8_t* out, int capacity);
     int GetSlideCount(int index);

@@ -17,6 +17,12 @@ int InitPPT();
 // Releases the connection to the office application and deletes the picture folder; 0 or the
 // system error code of the folder clean-up.
 int Dispos();
+// Releases every object held and the connection to the office application (its threads have
+// ended on return), keeping the picture folder with its pictures and the picture counter; 0.
+// For a caller that ends its use but leaves the pictures for later (the host's presentation
+// over the main link); the next call that needs the office connects again, and Dispos still
+// ends everything.
+int ReleasePPT();
 // Lists the open decks into the titles buffer; bytes written (at least 1) or a failure.
 int GetOpenedPPTTitles(uint8_t* out, int capacity);
 int GetSlideCount(int index);
@@ -38,6 +44,7 @@ namespace quivan {
 // The exports' types, for binding them by name.
 using InitPPTFunction = int();
 using DisposFunction = int();
+using ReleasePPTFunction = int();
 using GetOpenedPPTTitlesFunction = int(uint8_t*, int);
 using GetSlideCountFunction = int(int);
 using GetSlideImageFunction = int(int, int, int, int, char16_t*, int);

@@ -1,5 +1,6 @@
 #include "slidelink/uno_presentation_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -128,7 +129,9 @@ int UnoPresentationBackend::ListDecks(std::vector<std::u16string>& names) {
             if (!info.is() || !info->supportsService(kPresentationDocument))
                 continue;
             Reference<css::frame::XModel> model(info, UNO_QUERY);
-            if (!model.is())
+            // A deck with a full-screen show running has a second frame, the show's, whose
+            // component is the same document.
+            if (!model.is() || std::find(decks_.begin(), decks_.end(), model) != decks_.end())
                 continue;
             names.push_back(DeckName(model));
             decks_.push_back(model);

@@ -100,13 +100,17 @@ void FeatureService::StartMainLinkSession(const FeatureSettings& settings, MainS
             FeatureName(settings));
         return;
     }
+    const MainLinkFeatureFactory* feature = nullptr;
     if (settings.presentation) {
-        Log("feature: this build has no presentation handler for the main link: the channel "
-            "serves the back channel only");
+        feature = workers_.FindMainLink(FeatureKind::kPresentation);
+        if (!feature) {
+            Log("feature: this build has no presentation handler for the main link: the "
+                "channel serves the back channel only");
+        }
     }
     auto session = std::make_unique<Session>();
     session->main_link_channel = std::make_unique<MainLinkFeatureChannel>(
-        settings, link, command_queue_, main_link_event_, session->quit, handler_);
+        settings, link, command_queue_, main_link_event_, session->quit, handler_, feature);
     Session* raw = session.get();
     main_link_session_ = std::move(session);
     raw->monitor = std::thread([this, raw] { RunQuitMonitor(raw); });

@@ -8,13 +8,15 @@ MainLinkFeatureChannel::MainLinkFeatureChannel(const FeatureSettings& settings, 
                                                PacketQueue& command_queue,
                                                ManualResetEvent& feature_event,
                                                ManualResetEvent& quit,
-                                               FeatureCommandHandler& handler)
+                                               FeatureCommandHandler& handler,
+                                               const MainLinkFeatureFactory* feature)
     : settings_(settings),
       link_(link),
       queue_(command_queue),
       feature_event_(feature_event),
       quit_(quit),
-      handler_(handler) {}
+      handler_(handler),
+      feature_factory_(feature) {}
 
 MainLinkFeatureChannel::~MainLinkFeatureChannel() {
     Release();
@@ -35,14 +37,21 @@ void MainLinkFeatureChannel::Release() {
 }
 
 void MainLinkFeatureChannel::Run() {
+    bool serve = true;
+    if (feature_factory_) {
+        feature_ = (*feature_factory_)(MainLinkFeatureContext{link_, settings_});
+        serve = feature_ != nullptr;
+    }
     CommandPacket packet;
     // Packets that arrived before the flag was set are served first.
-    while (!stop_.load() && ServeWaitingPackets(packet)) {
+    while (serve && !stop_.load() && ServeWaitingPackets(packet)) {
         if (stop_.load())
             break;
         feature_event_.Wait();
     }
     active_.store(false);
+    // The feature ends on the thread that made it.
+    feature_.reset();
     quit_.Set();
 }
 
@@ -63,7 +72,9 @@ bool MainLinkFeatureChannel::ServeWaitingPackets(CommandPacket& packet) {
         }
         packet.length = record->length;
         packet.sender = 0;
-        if (handler_.Handle(packet, link_) == HandlerResult::kEnd)
+        const HandlerResult result =
+            feature_ ? feature_->Handle(packet, link_) : handler_.Handle(packet, link_);
+        if (result == HandlerResult::kEnd)
             return false;
     }
     return true;

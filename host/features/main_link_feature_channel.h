@@ -1,7 +1,8 @@
 // The main-link feature channel: runs the back channel of a feature over the phone's main
 // stream link. Its thread takes the packets of the command queue in place of the dispatcher
 // while its active flag is set, and ends on the close command, a failed send, or Release
-// (the link dropped or the host stops).
+// (the link dropped or the host stops). A feature with a main-link factory (presentation) is
+// made on that thread and serves the packets instead of the back channel.
 #pragma once
 
 #include <atomic>
@@ -12,15 +13,18 @@
 #include "host/connection/packet_queue.h"
 #include "host/features/feature_command_handler.h"
 #include "host/features/feature_settings.h"
+#include "host/features/feature_workers.h"
 
 namespace quivan {
 
 class MainLinkFeatureChannel {
 public:
-    // feature_event: the event the main link's receive loop sets for this channel.
+    // feature_event: the event the main link's receive loop sets for this channel. feature:
+    // the factory of the feature that serves the packets, or null for the back channel.
     MainLinkFeatureChannel(const FeatureSettings& settings, CNetwork& link,
                            PacketQueue& command_queue, ManualResetEvent& feature_event,
-                           ManualResetEvent& quit, FeatureCommandHandler& handler);
+                           ManualResetEvent& quit, FeatureCommandHandler& handler,
+                           const MainLinkFeatureFactory* feature = nullptr);
     ~MainLinkFeatureChannel();
     MainLinkFeatureChannel(const MainLinkFeatureChannel&) = delete;
     MainLinkFeatureChannel& operator=(const MainLinkFeatureChannel&) = delete;
@@ -43,6 +47,8 @@ private:
     ManualResetEvent& feature_event_;
     ManualResetEvent& quit_;
     FeatureCommandHandler& handler_;
+    const MainLinkFeatureFactory* feature_factory_;
+    std::unique_ptr<MainLinkFeature> feature_;  // only on the channel's thread
     std::atomic<bool> active_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -82,6 +82,17 @@ bool HostApplication::Start() {
                               options_.program_directory, options_.port_base});
         video_->Install(features_->Workers(), *dispatcher_);
     }
+    // slidelink stands beside the host; the presentation's key and pointer commands are
+    // carried out as the main link's keyboard report and pointer command.
+    presentation_ = std::make_unique<PresentationFeature>(PresentationFeatureParts{
+        options_.program_directory,
+        PresentationInput{[this](const uint8_t* packet, int length) {
+                              input_commands_->HandleKeyboardReport(packet, length);
+                          },
+                          [this](const uint8_t* packet, int length) {
+                              input_commands_->HandlePointerCommand(packet, length);
+                          }}});
+    presentation_->Install(features_->Workers());
     dispatcher_->Start();
     pump_ = std::make_unique<WifiReceivePump>(command_queue_, *udp_, dispatcher_event_,
                                               [this] { OnReceiveFailure(); });
@@ -209,6 +220,7 @@ void HostApplication::Stop() {
     dispatcher_.reset();
     features_.reset();
     video_.reset();
+    presentation_.reset();
     admission_.reset();
     confirmation_.reset();
     replies_.reset();

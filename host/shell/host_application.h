@@ -25,6 +25,7 @@
 #include "host/dispatch/reply_links.h"
 #include "host/dispatch/system_commands.h"
 #include "host/features/feature_service.h"
+#include "host/features/presentation_feature.h"
 #include "host/features/screen_stream_service.h"
 #include "host/features/video_feature.h"
 #include "host/shell/host_input_sink.h"
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<ScreenStreamService> screen_stream_;
     std::unique_ptr<FeatureService> features_;
     std::unique_ptr<VideoFeature> video_;
+    std::unique_ptr<PresentationFeature> presentation_;
 };
 
 }  // namespace quivan

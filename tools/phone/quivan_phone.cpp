@@ -10,6 +10,7 @@
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/screen_command.h"
+#include "tools/phone/slides_command.h"
 #include "tools/phone/update_client_command.h"
 #include "tools/phone/video_command.h"
 
@@ -49,6 +50,7 @@ int Usage(const char* problem) {
     std::fputs(kInputCommandUsage, stderr);
     std::fputs(kScreenCommandUsage, stderr);
     std::fputs(kVideoCommandUsage, stderr);
+    std::fputs(kSlidesCommandUsage, stderr);
     return 2;
 }
 
@@ -231,5 +233,6 @@ int main(int argc, char** argv) {
     if (int result = RunInputCommand(phone, command, words); result >= 0) return result;
     if (command == "screen") return RunScreenCommand(phone, words);
     if (command == "video") return RunVideoCommand(phone, words);
+    if (command == "slides") return RunSlidesCommand(phone, words);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }

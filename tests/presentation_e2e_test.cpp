@@ -1,0 +1,207 @@
+// Presentation control end to end: the real QuivanHost loads slidelink beside it and drives a
+// real LibreOffice on a private X display; the phone is quivan-phone's slides command and the
+// slides client, several sessions in a row on one host. The office's side is read back
+// through the observer's own connection.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/utf16.h"
+#include "host/features/presentation_test_office.h"
+#include "slidelink/jpeg_size.h"
+#include "tests/support/host_process.h"
+#include "tools/phone/feature_client.h"
+#include "tools/phone/phone_client.h"
+#include "tools/phone/slides_command.h"
+
+namespace quivan {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr Ipv4 kPhone = MakeIpv4(127, 0, 0, 2);
+constexpr Ipv4 kHost = MakeIpv4(127, 0, 0, 1);
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Runs a shell command; its exit code, and its output (with errors) in output.
+int RunShell(const std::string& command, std::string* output) {
+    output->clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        *output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 500; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+class PresentationEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = fs::temp_directory_path() / ("quivan-presentation-e2e-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        pipe_ = "quivan_presentation_e2e_" + std::to_string(getpid());
+        office_ = new TestOffice;
+        std::string error;
+        ASSERT_TRUE(office_->Start(root_, pipe_, QUIVAN_OFFICE_OBSERVER, error)) << error;
+        // Its show runs full screen, as a presenter's does (drawn black on this display, which
+        // nothing here looks at); the office then holds a second frame for the deck.
+        TestDeck deck = FourByThreeDeck();
+        deck.full_screen = true;
+        deck_ = office_->Open(deck);
+        ASSERT_FALSE(deck_.empty());
+        ASSERT_FALSE(office_->Open(WideDeck()).empty());
+    }
+
+    static void TearDownTestSuite() {
+        EXPECT_TRUE(office_->Stop()) << "soffice is still running";
+        delete office_;
+        office_ = nullptr;
+        fs::remove_all(root_);
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(deck_.empty()) << "the office did not start";
+        host.SetEnvironment("QUIVAN_SLIDELINK_PIPE", pipe_);
+        // Under LeakSanitizer: the UNO runtime that slidelink starts keeps a few bootstrap
+        // records for the life of the process, reached only from the presentation thread that
+        // first started it, which has ended by the time of the check.
+        const fs::path suppressions = root_ / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libuno_sal.so\n";
+        host.SetEnvironment("LSAN_OPTIONS", "suppressions=" + suppressions.string());
+        ASSERT_TRUE(host.Start()) << host.Log();
+        std::string output;
+        ASSERT_EQ(RunPhone("connect", &output), 0) << output << host.Log();
+    }
+
+    void TearDown() override { EXPECT_EQ(host.Stop(), 0) << host.Log(); }
+
+    // quivan-phone against the host from the phone's address; its exit code and its output.
+    int RunPhone(const std::string& words, std::string* output) {
+        return RunShell(std::string(QUIVAN_BIN_DIR) +
+                            "/quivan-phone --host 127.0.0.1 --bind 127.0.0.2 --port " +
+                            std::to_string(host.PortBase()) + " " + words,
+                        output);
+    }
+
+    // The deck's index in a `slides --steps list` output, or -1.
+    static int IndexIn(const std::string& listing, const std::string& name) {
+        const std::regex line("  ([0-9]+): (.*)");
+        std::istringstream in(listing);
+        for (std::string text; std::getline(in, text);) {
+            std::smatch match;
+            if (std::regex_match(text, match, line) && match[2] == name)
+                return std::stoi(match[1]);
+        }
+        return -1;
+    }
+
+    fs::path PictureFolder() const { return host.Directory() / "bin" / "ppt_pictures"; }
+
+    static inline fs::path root_;
+    static inline std::string pipe_;
+    static inline TestOffice* office_ = nullptr;
+    static inline std::string deck_;  // the 4:3 deck's path
+    testing::HostProcess host;
+};
+
+TEST_F(PresentationEndToEnd, PhoneListsFetchesReadsNotesRunsTheShowAndEndsIt) {
+    const TestDeck four = FourByThreeDeck();
+    std::string output;
+    ASSERT_EQ(RunPhone("slides --steps list", &output), 0) << output << host.Log();
+    EXPECT_NE(output.find("2 decks"), std::string::npos) << output;
+    int deck = IndexIn(output, four.file_name);
+    ASSERT_GE(deck, 0) << output;
+
+    // A second session (which lists the decks first, as every session must): slide 2 (index
+    // 1) as a picture, the notes, the show at slide 3.
+    const fs::path picture = root_ / "slide2.jpg";
+    const std::string d = std::to_string(deck);
+    ASSERT_EQ(RunPhone("slides --pace 200 --steps " +
+                           Quoted("list; picture " + d + " 1 " + picture.string() + "; notes " + d +
+                                  "; show " + d + " 2"),
+                       &output),
+              0)
+        << output << host.Log();
+    EXPECT_NE(output.find("picture of deck " + d + " slide 1: "), std::string::npos) << output;
+    EXPECT_NE(output.find("deck " + d + ": screen 1152 x 864, 3 slides"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("  slide 1: Zweite Folie\n   " + four.slides[1].notes[1]),
+              std::string::npos)
+        << output;
+    JpegSize size;
+    ASSERT_TRUE(ReadJpegSize(picture, size));
+    EXPECT_EQ(size.width, 720);
+    EXPECT_EQ(size.height, 540);
+    std::string decoded;
+    EXPECT_EQ(RunShell("ffmpeg -v error -xerror -i " + picture.string() + " -f null -", &decoded),
+              0)
+        << decoded;
+    EXPECT_EQ(office_->WaitForShownSlide(deck_, 2), 2);
+    // The session has ended: its pictures went with it.
+    ASSERT_TRUE(Eventually([&] { return !fs::exists(PictureFolder()); }));
+
+    // A third session through the slides client: every note, moving the show, and its end.
+    phone::PhoneClient client(phone::PhoneOptions{kPhone, kHost, host.PortBase()});
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error;
+    phone::FeatureClient feature(client, 10s);
+    ASSERT_TRUE(feature.Open(&error, phone::MakeSlidesRequest(640))) << error;
+    phone::SlidesClient slides(feature, 10s, 300ms);
+    const auto names = slides.List();
+    ASSERT_TRUE(names.has_value());
+    ASSERT_EQ(names->size(), 2u);  // the running show's frame is no deck of its own
+    // Positions hold for one listing only (a running show can reorder them).
+    deck = static_cast<int>(std::find(names->begin(), names->end(), Utf8ToUtf16(four.file_name)) -
+                            names->begin());
+    ASSERT_LT(deck, 2);
+    const auto detail = slides.Notes(deck);
+    ASSERT_TRUE(detail.has_value());
+    std::vector<std::u16string> expected;
+    for (const TestSlide& slide : four.slides)
+        expected.push_back(slide.NotesText());
+    EXPECT_EQ(detail->notes, expected);
+    const auto third = slides.Picture(deck, 2);
+    ASSERT_TRUE(third.has_value());
+    EXPECT_NE(*third, std::vector<uint8_t>{});
+    // Past the end: no answer at all, and the next request is answered as usual.
+    phone::SlidesClient impatient(feature, 1500ms, 300ms);
+    EXPECT_FALSE(impatient.Picture(deck, 3).has_value());
+    EXPECT_EQ(slides.List(), names);
+
+    ASSERT_TRUE(slides.Show(deck, 1));
+    EXPECT_EQ(office_->WaitForShownSlide(deck_, 1), 1);
+    ASSERT_TRUE(slides.EndShow());
+    EXPECT_EQ(office_->WaitForShownSlide(deck_, -1), -1);
+    feature.Close();
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(PictureFolder()); }));
+}
+
+}  // namespace
+}  // namespace quivan
