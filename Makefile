@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps office-setting bench-deps configure build run test unit asan clean format
+.PHONY: all deps office-setting bench-deps configure build run test unit asan clean format test-windows
 
 all: build
 
@@ -37,6 +37,11 @@ test: build
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The Windows build (mingw-w64, x86_64 and i686) and its tests under Wine; installs its own
+# packages (deps/windows), so plain `make test` does not need them.
+test-windows:
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/test-windows.sh
 
 # Sanitizer build with clang; also builds the fuzz targets.
 asan: deps

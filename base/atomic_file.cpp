@@ -24,10 +24,20 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                          std::string* error) {
     const std::filesystem::path temporary = TemporaryPathFor(path);
+#if defined(_WIN32)
+    auto fail = [&](const char* step) {
+        if (error) {
+            *error = std::string(step) + " " + temporary.string() + ": system error " +
+                     std::to_string(GetLastError());
+        }
+        return false;
+    };
+#else
     auto fail = [&](const char* step) {
         if (error) *error = std::string(step) + " " + temporary.string() + ": " + std::strerror(errno);
         return false;
     };
+#endif
 #if defined(_WIN32)
     HANDLE file = CreateFileW(temporary.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

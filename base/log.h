@@ -6,7 +6,10 @@
 
 namespace quivan {
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// mingw builds use the C99 printf of the runtime (__USE_MINGW_ANSI_STDIO), not msvcrt's.
+#define QUIVAN_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
 #define QUIVAN_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define QUIVAN_PRINTF(f, a)

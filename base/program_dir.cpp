@@ -8,9 +8,15 @@ namespace quivan {
 
 std::filesystem::path ProgramDirectory() {
 #if defined(_WIN32)
-    wchar_t path[32768];
-    DWORD length = GetModuleFileNameW(nullptr, path, 32768);
-    return std::filesystem::path(std::wstring(path, length)).parent_path();
+    // Long enough for any path the system allows (32767 characters).
+    std::wstring path(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        std::error_code error;
+        return std::filesystem::current_path(error);
+    }
+    path.resize(length);
+    return std::filesystem::path(path).parent_path();
 #else
     std::error_code error;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -7,6 +7,7 @@
 
 #if defined(_WIN32)
 #include <winsock2.h>
+#include <mswsock.h>
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
@@ -94,19 +95,42 @@ bool IsAddressInUse(int error) {
 #endif
 }
 
-Socket::Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kInvalidSocket)) {}
+Socket::Socket(Socket&& other) noexcept
+    : handle_(std::exchange(other.handle_, kInvalidSocket))
+#if defined(_WIN32)
+      ,
+      wake_(std::exchange(other.wake_, kInvalidSocket)),
+      receive_timeout_ms_(std::exchange(other.receive_timeout_ms_, 0))
+#endif
+{
+}
 
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, kInvalidSocket);
+#if defined(_WIN32)
+        wake_ = std::exchange(other.wake_, kInvalidSocket);
+        receive_timeout_ms_ = std::exchange(other.receive_timeout_ms_, 0);
+#endif
     }
     return *this;
 }
 
 Socket Socket::Udp() {
     StartSocketLibrary();
-    return Socket(static_cast<SocketHandle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
+    Socket udp(static_cast<SocketHandle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
+#if defined(_WIN32)
+    // A datagram sent to a port nobody listens on must not make the next receive fail
+    // (Windows reports the ICMP port-unreachable answer as WSAECONNRESET there).
+    if (udp.IsOpen()) {
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        WSAIoctl(udp.handle_, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned,
+                 nullptr, nullptr);
+    }
+#endif
+    return udp;
 }
 
 Socket Socket::Tcp() {
@@ -116,7 +140,16 @@ Socket Socket::Tcp() {
 
 bool Socket::SetReuseAddress() {
     int on = 1;
-    return setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
+    int option = SO_REUSEADDR;
+#if defined(_WIN32)
+    int type = 0;
+    int length = sizeof type;
+    if (getsockopt(handle_, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0 &&
+        type == SOCK_STREAM) {
+        option = SO_EXCLUSIVEADDRUSE;
+    }
+#endif
+    return setsockopt(handle_, SOL_SOCKET, option, reinterpret_cast<const char*>(&on),
                       sizeof on) == 0;
 }
 
@@ -127,6 +160,10 @@ bool Socket::SetBroadcast() {
 }
 
 bool Socket::SetReceiveTimeout(std::chrono::milliseconds timeout) {
+#if defined(_WIN32)
+    // Also the limit of Accept's wait, which SO_RCVTIMEO does not bound on Windows.
+    receive_timeout_ms_ = static_cast<unsigned long>(std::max<int64_t>(0, timeout.count()));
+#endif
     return SetTimeout(handle_, SO_RCVTIMEO, timeout);
 }
 
@@ -142,7 +179,27 @@ int Socket::Bind(Ipv4 address, uint16_t port) {
     return 0;
 }
 
-int Socket::Listen(int backlog) { return listen(handle_, backlog) == 0 ? 0 : LastSocketError(); }
+int Socket::Listen(int backlog) {
+    if (listen(handle_, backlog) != 0) return LastSocketError();
+#if defined(_WIN32)
+    // Accept waits in select() on the listener and on this socket, which Shutdown makes
+    // readable by sending it a datagram; the listener turns non-blocking, so that a
+    // connection gone between select() and accept() cannot block.
+    if (wake_ == kInvalidSocket) {
+        wake_ = static_cast<SocketHandle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+        sockaddr_in loopback = MakeAddress(MakeIpv4(127, 0, 0, 1), 0);
+        u_long non_blocking = 1;
+        if (wake_ == kInvalidSocket ||
+            bind(wake_, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) != 0 ||
+            ioctlsocket(handle_, FIONBIO, &non_blocking) != 0) {
+            const int error = WSAGetLastError();
+            CloseWake();
+            return error != 0 ? error : WSAENOBUFS;
+        }
+    }
+#endif
+    return 0;
+}
 
 uint16_t Socket::LocalPort() const {
     sockaddr_in local{};
@@ -154,8 +211,47 @@ uint16_t Socket::LocalPort() const {
 Socket Socket::Accept(Ipv4* peer_address, uint16_t* peer_port) {
     sockaddr_in peer{};
     SockLen length = sizeof peer;
+#if defined(_WIN32)
+    SocketHandle accepted = kInvalidSocket;
+    for (;;) {
+        if (wake_ == kInvalidSocket) {
+            // Not listening through Listen: a plain blocking accept.
+            accepted = static_cast<SocketHandle>(
+                accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
+            break;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(handle_, &readable);
+        FD_SET(wake_, &readable);
+        timeval limit{static_cast<long>(receive_timeout_ms_ / 1000),
+                      static_cast<long>(receive_timeout_ms_ % 1000 * 1000)};
+        const int ready = select(0, &readable, nullptr, nullptr,
+                                 receive_timeout_ms_ != 0 ? &limit : nullptr);
+        if (ready == 0) {
+            WSASetLastError(WSAETIMEDOUT);
+            break;
+        }
+        if (ready < 0) break;
+        if (FD_ISSET(wake_, &readable)) {
+            WSASetLastError(WSAEINTR);
+            break;
+        }
+        length = sizeof peer;
+        accepted = static_cast<SocketHandle>(
+            accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
+        if (accepted != kInvalidSocket) {
+            // The accepted socket inherits the listener's non-blocking mode: undo it.
+            u_long blocking = 0;
+            ioctlsocket(accepted, FIONBIO, &blocking);
+            break;
+        }
+        if (WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAECONNRESET) break;
+    }
+#else
     auto accepted =
         static_cast<SocketHandle>(accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
+#endif
     if (accepted != kInvalidSocket) {
         if (peer_address) *peer_address = ntohl(peer.sin_addr.s_addr);
         if (peer_port) *peer_port = ntohs(peer.sin_port);
@@ -294,8 +390,13 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
     sockaddr_in from{};
     SockLen length = sizeof from;
 #if defined(_WIN32)
-    int result = recvfrom(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
+    int result;
+    do {
+        length = sizeof from;
+        result = recvfrom(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
                           reinterpret_cast<sockaddr*>(&from), &length);
+        // An ICMP port-unreachable answer to an earlier send is no failure of this socket.
+    } while (result < 0 && WSAGetLastError() == WSAECONNRESET);
     if (result < 0 && WSAGetLastError() == WSAEMSGSIZE) result = static_cast<int>(capacity) + 1;
 #else
     ssize_t result;
@@ -312,10 +413,37 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
 }
 
 void Socket::Shutdown() {
+#if defined(_WIN32)
+    if (wake_ != kInvalidSocket) {
+        // The wake socket stays readable from now on: every later Accept ends at once too.
+        sockaddr_in self{};
+        int self_length = sizeof self;
+        if (getsockname(wake_, reinterpret_cast<sockaddr*>(&self), &self_length) == 0) {
+            const char byte = 1;
+            sendto(wake_, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&self), self_length);
+        }
+    }
+    if (handle_ == kInvalidSocket) return;
+    // Later calls fail once the socket is shut down; a call already blocked in it (a receive,
+    // which shutdown() does not end there) is cancelled.
+    shutdown(handle_, kShutdownBoth);
+    CancelIoEx(reinterpret_cast<HANDLE>(handle_), nullptr);
+#else
     if (handle_ != kInvalidSocket) shutdown(handle_, kShutdownBoth);
+#endif
 }
 
+#if defined(_WIN32)
+void Socket::CloseWake() {
+    if (wake_ != kInvalidSocket) closesocket(wake_);
+    wake_ = kInvalidSocket;
+}
+#endif
+
 void Socket::Close() {
+#if defined(_WIN32)
+    CloseWake();
+#endif
     if (handle_ == kInvalidSocket) return;
 #if defined(_WIN32)
     closesocket(handle_);

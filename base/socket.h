@@ -30,6 +30,9 @@ bool IsAccessDenied(int error);
 // The error a bind reports when another socket holds the port (WSAEADDRINUSE, EADDRINUSE).
 bool IsAddressInUse(int error);
 
+// On Windows a blocked accept is not woken by shutdown(), and SO_RCVTIMEO does not bound it:
+// a listening socket there waits for connections in select() together with a loopback wake
+// socket that Shutdown sends to, within the receive time-out.
 class Socket {
 public:
     Socket() = default;
@@ -46,6 +49,11 @@ public:
     bool IsOpen() const { return handle_ != kInvalidSocket; }
     SocketHandle Handle() const { return handle_; }
 
+    // Address reuse (SO_REUSEADDR): a listener rebuilt for the next phone binds while old
+    // connections linger, and datagram sockets may share their port. On Windows a stream
+    // socket claims its port exclusively instead (SO_EXCLUSIVEADDRUSE): the rebuilt listener
+    // binds there anyway, and SO_REUSEADDR would let the bind take a port another program
+    // listens on. (A bind to a port held exclusively fails there with the access-denied error.)
     bool SetReuseAddress();
     bool SetBroadcast();
     bool SetReceiveTimeout(std::chrono::milliseconds timeout);
@@ -56,7 +64,8 @@ public:
     // The port the socket is bound to, 0 when unknown.
     uint16_t LocalPort() const;
 
-    // Accepts one connection; an unopened socket on failure (LastSocketError tells why).
+    // Accepts one connection; an unopened socket on failure (LastSocketError tells why), after
+    // Shutdown, or when no connection came within the receive time-out.
     Socket Accept(Ipv4* peer_address = nullptr, uint16_t* peer_port = nullptr);
     // 0 or the error code.
     int Connect(Ipv4 address, uint16_t port);
@@ -82,6 +91,11 @@ public:
 
 private:
     SocketHandle handle_ = kInvalidSocket;
+#if defined(_WIN32)
+    void CloseWake();
+    SocketHandle wake_ = kInvalidSocket;  // once listening: readable after Shutdown
+    unsigned long receive_timeout_ms_ = 0;  // 0: none
+#endif
 };
 
 }  // namespace quivan

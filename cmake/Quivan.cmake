@@ -16,6 +16,12 @@ function(quivan_unit_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    if(WIN32 AND name IN_LIST QUIVAN_WINDOWS_SKIPPED_TESTS)
+        # Not built for Windows yet (cmake/Windows.cmake says why).
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUIVAN_UNIT_TEST_PROGRAMS ${name})
     gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -57,3 +63,6 @@ if(QUIVAN_FUZZ)
     # Coverage for the code the fuzz targets reach; the targets add the libFuzzer driver.
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Tools the build runs on the build machine (also when cross-compiling).
+include(${CMAKE_CURRENT_LIST_DIR}/BuildTools.cmake)

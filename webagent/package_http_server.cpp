@@ -37,7 +37,9 @@ uint16_t PackageHttpServer::Listen() {
         if (error == 0)
             error = candidate.Listen(kListenBacklog);
         // Only a port held by someone else moves the search on; any other outcome is final.
-        if (IsAddressInUse(error) && port < 65535)
+        // (A port another socket holds exclusively, as every listener does on Windows, is
+        // refused there with the access-denied error rather than address-in-use.)
+        if ((IsAddressInUse(error) || IsAccessDenied(error)) && port < 65535)
             continue;
         if (error != 0)
             Log("package server: port %" PRIu32 " not usable (%d)", port, error);

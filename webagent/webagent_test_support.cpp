@@ -1,5 +1,6 @@
 #include "webagent/webagent_test_support.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,14 +8,27 @@
 #include <sstream>
 #include <stdexcept>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace quivan::testing {
 
 ScratchFolder::ScratchFolder() {
+#if defined(_WIN32)
+    static std::atomic<unsigned> serial{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("webagent-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(serial++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / "webagent-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -38,14 +52,22 @@ int RunCommand(const std::string& command) {
 
 std::string CommandOutput(const std::string& command) {
     std::string output;
+#if defined(_WIN32)
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (pipe == nullptr)
         return output;
     char buffer[4096];
     size_t count;
     while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         output.append(buffer, count);
+#if defined(_WIN32)
+    _pclose(pipe);
+#else
     pclose(pipe);
+#endif
     return output;
 }
 
@@ -68,11 +90,18 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 }
 
 size_t OpenDescriptorCount() {
+#if defined(_WIN32)
+    // The process's open kernel handles, sockets among them.
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return handles;
+#else
     size_t count = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
+#endif
 }
 
 OneShotHttpServer::OneShotHttpServer(std::vector<std::string> pieces, bool hold_open)

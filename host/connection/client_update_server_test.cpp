@@ -71,7 +71,9 @@ TEST_F(ClientUpdateTest, OnlyAnOlderAndroidPhoneHearsOfTheNewerPackage) {
     std::filesystem::remove(directory / "Android" / "verinfo");
     EXPECT_FALSE(CheckClientVersion("Android", "1.0", directory, messages));
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0], u"Android/verinfo is missing!");
+    // The path as the system writes it: "Android/verinfo", "Android\verinfo" on Windows.
+    EXPECT_EQ(messages.Messages()[0],
+              (std::filesystem::path("Android") / "verinfo").u16string() + u" is missing!");
 }
 
 TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {

@@ -16,9 +16,12 @@ namespace {
 class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A folder name beyond ASCII: the profile's path goes to the system as UTF-16 on
+        // Windows, as UTF-8 elsewhere.
         directory = std::filesystem::temp_directory_path() /
-                    ("quivan-profile-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                    std::filesystem::path(u8"quivan-profil\u00e9-\u914d\u7f6e-");
+        directory += std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         path = directory / "profile";
@@ -133,9 +136,11 @@ TEST_F(ProfileFile, SaveThenLoadReproducesEverythingAndOnlyTheOwnerMayReadIt) {
     EXPECT_EQ(loaded.AllowList()[0].id[0], 3);
     EXPECT_EQ(loaded.AllowList()[2].id[0], 2);
 
+#if !defined(_WIN32)
     struct stat info{};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
     EXPECT_TRUE(messages.Messages().empty());
 }
 

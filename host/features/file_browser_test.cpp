@@ -1,8 +1,10 @@
 #include "host/features/file_browser.h"
 
 #include <gtest/gtest.h>
+#if defined(__linux__)
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,9 @@
 #include "base/utf16.h"
 #include "host/features/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
+#if defined(__linux__)
 #include "platform/linux/linux_file_system.h"
+#endif
 
 namespace quivan {
 namespace {
@@ -224,6 +228,7 @@ TEST_F(FileBrowserTest, FetchOfAnEmptyOrMissingFileSendsSizeZeroOnly) {
     }
 }
 
+#if defined(__linux__)
 TEST(FileBrowserOnLinux, FiveGibibyteSparseFileHasLowWordFirstAndEndsOnAFailedSend) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quivan-fetch-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -245,6 +250,7 @@ TEST(FileBrowserOnLinux, FiveGibibyteSparseFileHasLowWordFirstAndEndsOnAFailedSe
     EXPECT_EQ(link.failed, 1);
     std::filesystem::remove_all(folder);
 }
+#endif
 
 TEST_F(FileBrowserTest, DeleteRemovesAFolderWithEverythingInIt) {
     files.AddFile(u"C:\\Users\\ann\\deep\\f.txt", {'x'});

@@ -21,9 +21,9 @@
 #include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
 #include "host/dispatch/input_emulation.h"
-#include "host/dispatch/virtual_hid_device.h"
 #include "host/dispatch/reply_links.h"
 #include "host/dispatch/system_commands.h"
+#include "host/dispatch/virtual_hid_device.h"
 #include "host/features/feature_service.h"
 #include "host/features/presentation_feature.h"
 #include "host/features/screen_stream_service.h"
@@ -31,8 +31,8 @@
 #include "host/shell/host_input_sink.h"
 #include "host/shell/host_options.h"
 #include "host/shell/language_file.h"
-#include "host/shell/system_description.h"
 #include "host/shell/status_model.h"
+#include "host/shell/system_description.h"
 #include "platform/address_watch.h"
 #include "platform/clipboard.h"
 #include "platform/hid.h"
@@ -85,12 +85,12 @@ public:
     const LanguageFile& Language() const { return language_; }
     const OsFlags& SystemFlags() const { return os_flags_; }
     bool Is64BitSystem() const { return is_64_bit_; }
-    // Program launches, power actions and the clipboard paste (valid after Start).
-    SystemCommands& System() { return *system_commands_; }
     // The virtual HID gamepad device was opened at start.
     bool GamepadAvailable() const { return hid_device_.IsOpen(); }
     // Where the status goes (the main window); the log when none is set. Before Start.
     void SetStatusView(StatusView* view) { status_view_ = view; }
+    // Program launches, power actions and the clipboard paste (valid after Start).
+    SystemCommands& System() { return *system_commands_; }
 
 private:
     void OnReceiveFailure();
@@ -131,9 +131,9 @@ private:
     std::unique_ptr<WifiReceivePump> pump_;
     // Declared before the features: its workers and input outlive every channel.
     std::unique_ptr<ScreenStreamService> screen_stream_;
-    std::unique_ptr<FeatureService> features_;
     std::unique_ptr<VideoFeature> video_;
     std::unique_ptr<PresentationFeature> presentation_;
+    std::unique_ptr<FeatureService> features_;
 };
 
 }  // namespace quivan

@@ -25,7 +25,7 @@ constexpr size_t kLangTextCapacity = 256;
 std::filesystem::path LanguageFileRelativePath(uint16_t ui_language_id);
 
 class LanguageFile {
-  public:
+public:
     // Reads the language file of the UI language from program_directory, replacing texts
     // read before. When it cannot be opened, shows "<relative file name> is missing!" and
     // returns false: the caller then ends the process (exit code 0).
@@ -47,7 +47,7 @@ class LanguageFile {
     // The content without its first two bytes, up to the first zero character.
     const std::u16string& Content() const { return content_; }
 
-  private:
+private:
     // Where the key's text lies in content_; false when there is none.
     bool FindText(std::u16string_view key, std::u16string_view& text) const;
 

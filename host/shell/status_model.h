@@ -28,8 +28,8 @@ public:
     virtual ~StatusView() = default;
     // Called after every redraw request with all fields, and which of them changed since
     // the previous redraw.
-    virtual void ShowStatus(const StatusTexts& texts, const std::array<bool, kStatusFieldCount>&
-                                                          changed) = 0;
+    virtual void ShowStatus(const StatusTexts& texts,
+                            const std::array<bool, kStatusFieldCount>& changed) = 0;
 };
 
 class StatusModel {

@@ -1,0 +1,15 @@
+#include "platform/win32/log_message_box.h"
+
+#include "base/log.h"
+#include "base/utf16.h"
+
+namespace quivan {
+
+void LogMessageBox::ShowMessage(const std::u16string& text, MessageIcon icon) {
+    const char* kind = icon == MessageIcon::kError     ? "error"
+                       : icon == MessageIcon::kWarning ? "warning"
+                                                       : "information";
+    Log("message box (%s): %s", kind, Utf16ToUtf8(text).c_str());
+}
+
+}  // namespace quivan
