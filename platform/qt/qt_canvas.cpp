@@ -27,10 +27,10 @@ bool FamilyInstalled(const QString& family) {
 
 }  // namespace
 
-QFont QtFontFor(const FontSpec& spec) {
+QFont QtFontFor(const FontSpec& wanted) {
     QFont font;
-    const QString family = ToQString(spec.family);
-    const QString fallback = ToQString(spec.fallback_family);
+    const QString family = ToQString(wanted.family);
+    const QString fallback = ToQString(wanted.fallback_family);
     if (FamilyInstalled(family)) {
         font.setFamilies({family});
     } else if (FamilyInstalled(fallback)) {
@@ -39,11 +39,11 @@ QFont QtFontFor(const FontSpec& spec) {
         font.setStyleHint(QFont::SansSerif);
         font.setFamilies({QStringLiteral("Sans Serif")});
     }
-    font.setPixelSize(spec.pixel_size > 0 ? spec.pixel_size : 1);
-    font.setBold((spec.style & kFontBold) != 0);
-    font.setItalic((spec.style & kFontItalic) != 0);
-    font.setUnderline((spec.style & kFontUnderline) != 0);
-    font.setStrikeOut((spec.style & kFontStrikeout) != 0);
+    font.setPixelSize(wanted.pixel_size > 0 ? wanted.pixel_size : 1);
+    font.setBold((wanted.style & kFontBold) != 0);
+    font.setItalic((wanted.style & kFontItalic) != 0);
+    font.setUnderline((wanted.style & kFontUnderline) != 0);
+    font.setStrikeOut((wanted.style & kFontStrikeout) != 0);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }

@@ -23,7 +23,7 @@ private:
 
 // The font of a FontSpec: its family when installed, else its fallback family, else the
 // generic sans-serif family; pixel size and style bits as given.
-QFont QtFontFor(const FontSpec& spec);
+QFont QtFontFor(const FontSpec& wanted);
 
 class QtCanvas : public Canvas {
 public:
