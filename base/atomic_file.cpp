@@ -34,18 +34,20 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     };
 #else
     auto fail = [&](const char* step) {
-        if (error) *error = std::string(step) + " " + temporary.string() + ": " + std::strerror(errno);
+        if (error)
+            *error = std::string(step) + " " + temporary.string() + ": " + std::strerror(errno);
         return false;
     };
 #endif
 #if defined(_WIN32)
-    HANDLE file = CreateFileW(temporary.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return fail("cannot create");
+    HANDLE file = CreateFileW(temporary.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail("cannot create");
     DWORD written = 0;
-    bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                          &written, nullptr) &&
-                                written == bytes.size());
+    bool ok = bytes.empty() ||
+              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size());
     ok = FlushFileBuffers(file) && ok;
     CloseHandle(file);
     if (!ok) {
@@ -60,13 +62,15 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     return true;
 #else
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail("cannot create");
+    if (fd < 0)
+        return fail("cannot create");
     // An older temporary file may have had a wider mode.
     fchmod(fd, 0600);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             close(fd);
             unlink(temporary.c_str());
@@ -88,10 +92,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+    if (file.bad())
+        return std::nullopt;
     return bytes;
 }
 

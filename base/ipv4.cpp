@@ -18,16 +18,19 @@ std::optional<Ipv4> ParseIpv4(std::string_view text) {
     const char* end = text.data() + text.size();
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (p == end || *p != '.') return std::nullopt;
+            if (p == end || *p != '.')
+                return std::nullopt;
             ++p;
         }
         unsigned value = 0;
         auto [next, error] = std::from_chars(p, end, value);
-        if (error != std::errc() || next == p || next - p > 3 || value > 255) return std::nullopt;
+        if (error != std::errc() || next == p || next - p > 3 || value > 255)
+            return std::nullopt;
         result = result << 8 | value;
         p = next;
     }
-    if (p != end) return std::nullopt;
+    if (p != end)
+        return std::nullopt;
     return result;
 }
 

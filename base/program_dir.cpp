@@ -20,7 +20,8 @@ std::filesystem::path ProgramDirectory() {
 #else
     std::error_code error;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error);
+    if (error)
+        return std::filesystem::current_path(error);
     return exe.parent_path();
 #endif
 }

@@ -12,7 +12,9 @@
 
 namespace quivan {
 
-SharedLibrary::~SharedLibrary() { Free(); }
+SharedLibrary::~SharedLibrary() {
+    Free();
+}
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
@@ -30,7 +32,8 @@ bool SharedLibrary::Load(const std::filesystem::path& path) {
     Free();
 #if defined(_WIN32)
     handle_ = reinterpret_cast<void*>(LoadLibraryW(path.wstring().c_str()));
-    if (!handle_) error_ = "LoadLibraryW failed with error " + std::to_string(GetLastError());
+    if (!handle_)
+        error_ = "LoadLibraryW failed with error " + std::to_string(GetLastError());
 #else
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
@@ -42,7 +45,8 @@ bool SharedLibrary::Load(const std::filesystem::path& path) {
 }
 
 void SharedLibrary::Free() {
-    if (!handle_) return;
+    if (!handle_)
+        return;
 #if defined(_WIN32)
     FreeLibrary(reinterpret_cast<HMODULE>(handle_));
 #else
@@ -52,7 +56,8 @@ void SharedLibrary::Free() {
 }
 
 void* SharedLibrary::Find(const char* name) const {
-    if (!handle_) return nullptr;
+    if (!handle_)
+        return nullptr;
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
 #else

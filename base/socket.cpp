@@ -6,12 +6,11 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include <winsock2.h>
 #include <mswsock.h>
+#include <winsock2.h>
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -19,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace quivan {
@@ -149,8 +149,8 @@ bool Socket::SetReuseAddress() {
         option = SO_EXCLUSIVEADDRUSE;
     }
 #endif
-    return setsockopt(handle_, SOL_SOCKET, option, reinterpret_cast<const char*>(&on),
-                      sizeof on) == 0;
+    return setsockopt(handle_, SOL_SOCKET, option, reinterpret_cast<const char*>(&on), sizeof on) ==
+           0;
 }
 
 bool Socket::SetBroadcast() {
@@ -180,7 +180,8 @@ int Socket::Bind(Ipv4 address, uint16_t port) {
 }
 
 int Socket::Listen(int backlog) {
-    if (listen(handle_, backlog) != 0) return LastSocketError();
+    if (listen(handle_, backlog) != 0)
+        return LastSocketError();
 #if defined(_WIN32)
     // Accept waits in select() on the listener and on this socket, which Shutdown makes
     // readable by sending it a datagram; the listener turns non-blocking, so that a
@@ -204,7 +205,8 @@ int Socket::Listen(int backlog) {
 uint16_t Socket::LocalPort() const {
     sockaddr_in local{};
     SockLen length = sizeof local;
-    if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
     return ntohs(local.sin_port);
 }
 
@@ -226,35 +228,39 @@ Socket Socket::Accept(Ipv4* peer_address, uint16_t* peer_port) {
         FD_SET(wake_, &readable);
         timeval limit{static_cast<long>(receive_timeout_ms_ / 1000),
                       static_cast<long>(receive_timeout_ms_ % 1000 * 1000)};
-        const int ready = select(0, &readable, nullptr, nullptr,
-                                 receive_timeout_ms_ != 0 ? &limit : nullptr);
+        const int ready =
+            select(0, &readable, nullptr, nullptr, receive_timeout_ms_ != 0 ? &limit : nullptr);
         if (ready == 0) {
             WSASetLastError(WSAETIMEDOUT);
             break;
         }
-        if (ready < 0) break;
+        if (ready < 0)
+            break;
         if (FD_ISSET(wake_, &readable)) {
             WSASetLastError(WSAEINTR);
             break;
         }
         length = sizeof peer;
-        accepted = static_cast<SocketHandle>(
-            accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
+        accepted =
+            static_cast<SocketHandle>(accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
         if (accepted != kInvalidSocket) {
             // The accepted socket inherits the listener's non-blocking mode: undo it.
             u_long blocking = 0;
             ioctlsocket(accepted, FIONBIO, &blocking);
             break;
         }
-        if (WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAECONNRESET) break;
+        if (WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAECONNRESET)
+            break;
     }
 #else
     auto accepted =
         static_cast<SocketHandle>(accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
 #endif
     if (accepted != kInvalidSocket) {
-        if (peer_address) *peer_address = ntohl(peer.sin_addr.s_addr);
-        if (peer_port) *peer_port = ntohs(peer.sin_port);
+        if (peer_address)
+            *peer_address = ntohl(peer.sin_addr.s_addr);
+        if (peer_port)
+            *peer_port = ntohs(peer.sin_port);
     }
     return Socket(accepted);
 }
@@ -272,7 +278,8 @@ int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeo
     int wait_ms = static_cast<int>(std::max<int64_t>(0, timeout.count()));
 #if defined(_WIN32)
     u_long non_blocking = 1;
-    if (ioctlsocket(handle_, FIONBIO, &non_blocking) != 0) return LastSocketError();
+    if (ioctlsocket(handle_, FIONBIO, &non_blocking) != 0)
+        return LastSocketError();
     int error = 0;
     if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         error = WSAGetLastError();
@@ -300,11 +307,13 @@ int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeo
     }
     non_blocking = 0;
     ioctlsocket(handle_, FIONBIO, &non_blocking);
-    if (error != 0) WSASetLastError(error);
+    if (error != 0)
+        WSASetLastError(error);
     return error;
 #else
     int flags = fcntl(handle_, F_GETFL, 0);
-    if (flags < 0 || fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    if (flags < 0 || fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0)
+        return errno;
     int error = 0;
     if (connect(handle_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         error = errno;
@@ -333,7 +342,8 @@ int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeo
 }
 
 std::optional<Ipv4> Socket::Resolve(const char* host_name) {
-    if (host_name == nullptr || !StartSocketLibrary()) return std::nullopt;
+    if (host_name == nullptr || !StartSocketLibrary())
+        return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -360,7 +370,8 @@ int Socket::Send(const void* data, size_t length) {
         auto result = send(handle_, bytes + sent, static_cast<int>(length - sent), kSendFlags);
         if (result < 0) {
 #if !defined(_WIN32)
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
 #endif
             return -1;
         }
@@ -373,7 +384,8 @@ int Socket::Receive(void* buffer, size_t capacity) {
     for (;;) {
         auto result = recv(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0);
 #if !defined(_WIN32)
-        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && errno == EINTR)
+            continue;
 #endif
         return static_cast<int>(result);
     }
@@ -397,7 +409,8 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
                           reinterpret_cast<sockaddr*>(&from), &length);
         // An ICMP port-unreachable answer to an earlier send is no failure of this socket.
     } while (result < 0 && WSAGetLastError() == WSAECONNRESET);
-    if (result < 0 && WSAGetLastError() == WSAEMSGSIZE) result = static_cast<int>(capacity) + 1;
+    if (result < 0 && WSAGetLastError() == WSAEMSGSIZE)
+        result = static_cast<int>(capacity) + 1;
 #else
     ssize_t result;
     do {
@@ -406,8 +419,10 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
     } while (result < 0 && errno == EINTR);
 #endif
     if (result >= 0) {
-        if (from_address) *from_address = ntohl(from.sin_addr.s_addr);
-        if (from_port) *from_port = ntohs(from.sin_port);
+        if (from_address)
+            *from_address = ntohl(from.sin_addr.s_addr);
+        if (from_port)
+            *from_port = ntohs(from.sin_port);
     }
     return static_cast<int>(result);
 }
@@ -423,19 +438,22 @@ void Socket::Shutdown() {
             sendto(wake_, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&self), self_length);
         }
     }
-    if (handle_ == kInvalidSocket) return;
+    if (handle_ == kInvalidSocket)
+        return;
     // Later calls fail once the socket is shut down; a call already blocked in it (a receive,
     // which shutdown() does not end there) is cancelled.
     shutdown(handle_, kShutdownBoth);
     CancelIoEx(reinterpret_cast<HANDLE>(handle_), nullptr);
 #else
-    if (handle_ != kInvalidSocket) shutdown(handle_, kShutdownBoth);
+    if (handle_ != kInvalidSocket)
+        shutdown(handle_, kShutdownBoth);
 #endif
 }
 
 #if defined(_WIN32)
 void Socket::CloseWake() {
-    if (wake_ != kInvalidSocket) closesocket(wake_);
+    if (wake_ != kInvalidSocket)
+        closesocket(wake_);
     wake_ = kInvalidSocket;
 }
 #endif
@@ -444,7 +462,8 @@ void Socket::Close() {
 #if defined(_WIN32)
     CloseWake();
 #endif
-    if (handle_ == kInvalidSocket) return;
+    if (handle_ == kInvalidSocket)
+        return;
 #if defined(_WIN32)
     closesocket(handle_);
 #else

@@ -93,7 +93,7 @@ private:
     SocketHandle handle_ = kInvalidSocket;
 #if defined(_WIN32)
     void CloseWake();
-    SocketHandle wake_ = kInvalidSocket;  // once listening: readable after Shutdown
+    SocketHandle wake_ = kInvalidSocket;    // once listening: readable after Shutdown
     unsigned long receive_timeout_ms_ = 0;  // 0: none
 #endif
 };

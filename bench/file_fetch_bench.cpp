@@ -109,8 +109,8 @@ int main() {
         return 1;
     }
     const uint8_t id[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    auto admitted =
-        phone.Ask(quivan::phone::MakeAdmissionRequest(id, "bench", "1.0", "Android", std::nullopt), 3s);
+    auto admitted = phone.Ask(
+        quivan::phone::MakeAdmissionRequest(id, "bench", "1.0", "Android", std::nullopt), 3s);
     if (!admitted || admitted->bytes != std::vector<uint8_t>{6}) {
         std::fprintf(stderr, "the phone was not admitted\n");
         return 1;

@@ -136,7 +136,7 @@ bool WaitUntilListening(uint16_t port) {
 }
 
 class NginxProcess {
-  public:
+public:
     NginxProcess(const Options& options, const std::filesystem::path& folder, uint16_t port) {
         auto conf = folder / "nginx.conf";
         std::ofstream out(conf);
@@ -175,7 +175,7 @@ class NginxProcess {
     }
     bool Started() const { return pid_ > 0; }
 
-  private:
+private:
     pid_t pid_ = -1;
 };
 

@@ -23,7 +23,8 @@ double MeasurePings(quivan::phone::PhoneClient& phone, const std::vector<uint8_t
     *lost = 0;
     auto start = Clock::now();
     for (int i = 0; i < kRoundTrips; ++i) {
-        if (!phone.Ask(packet, 500ms)) ++*lost;
+        if (!phone.Ask(packet, 500ms))
+            ++*lost;
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return kRoundTrips / seconds;
@@ -59,7 +60,8 @@ int main() {
         quivan::Ipv4 from = 0;
         uint16_t from_port = 0;
         while (!stop.load()) {
-            if (echo.ReceiveFrom(buffer, sizeof buffer, &from, &from_port) <= 0) continue;
+            if (echo.ReceiveFrom(buffer, sizeof buffer, &from, &from_port) <= 0)
+                continue;
             const uint8_t answer = 1;
             echo.SendTo(&answer, 1, from, port);
         }

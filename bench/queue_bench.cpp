@@ -53,7 +53,8 @@ void CommitAndTakeTwoThreads(benchmark::State& state) {
     std::thread consumer([&] {
         uint8_t buffer[1024];
         while (!done.load(std::memory_order_relaxed)) {
-            if (queue.TakeNext(buffer)) taken.fetch_add(1, std::memory_order_relaxed);
+            if (queue.TakeNext(buffer))
+                taken.fetch_add(1, std::memory_order_relaxed);
         }
     });
     for (auto _ : state) {

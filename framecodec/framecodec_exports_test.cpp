@@ -10,7 +10,7 @@ namespace quivan {
 namespace {
 
 class FramecodecLibraryTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(library_.Load(FRAMECODEC_LIBRARY)) << library_.Error();
         init_ = library_.FindFunction<FramecodecInitFunction>("Init");

@@ -71,7 +71,7 @@ double MeanDifference(const std::vector<uint8_t>& packed, const uint8_t* area, i
 }
 
 class H264CodecTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         dir_ = new test::TempDir();
         // Default x264 settings (B-frames, several reference frames) as a phone might send.

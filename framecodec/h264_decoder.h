@@ -19,7 +19,7 @@ struct SwsContext;
 namespace quivan {
 
 class H264Decoder {
-  public:
+public:
     // `capacity`: bytes of the picture area; `pause_after_picture`: the wait after each
     // written picture, which holds the picture rate down.
     H264Decoder(size_t capacity, std::chrono::milliseconds pause_after_picture);
@@ -45,7 +45,7 @@ class H264Decoder {
     // Pictures written since Init.
     uint64_t PictureCount() const { return picture_count_; }
 
-  private:
+private:
     bool WritePicture(int* width, int* height);
 
     const size_t capacity_;

@@ -13,7 +13,7 @@ struct SwsContext;
 namespace quivan {
 
 class H264Encoder {
-  public:
+public:
     // Largest width or height accepted for the source or the destination.
     static constexpr int kMaxDimension = 16384;
 
@@ -39,7 +39,7 @@ class H264Encoder {
     int EncodedWidth() const;
     int EncodedHeight() const;
 
-  private:
+private:
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     bool planes_allocated_ = false;

@@ -13,7 +13,7 @@
 namespace quivan {
 
 class LzoCompressor {
-  public:
+public:
     // Output bytes the destination must hold for `length` input bytes in the worst case.
     static constexpr size_t WorstCaseSize(size_t length) { return length + length / 16 + 64 + 3; }
 
@@ -25,7 +25,7 @@ class LzoCompressor {
     void Compress(const uint8_t* source, uint32_t length, uint8_t* destination,
                   uint32_t* out_length);
 
-  private:
+private:
     alignas(alignof(lzo_align_t)) unsigned char work_memory_[LZO1X_1_MEM_COMPRESS] = {};
 };
 

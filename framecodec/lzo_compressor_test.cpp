@@ -11,7 +11,7 @@ namespace quivan {
 namespace {
 
 class LzoCompressorTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(LzoCompressor::Initialize(), 0); }
 
     std::vector<uint8_t> Compress(const std::vector<uint8_t>& input) {

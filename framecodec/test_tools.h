@@ -16,7 +16,7 @@ namespace quivan::test {
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quivan-XXXXXX").string();
         if (mkdtemp(pattern.data()))
@@ -32,7 +32,7 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

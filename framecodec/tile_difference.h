@@ -16,7 +16,7 @@
 namespace quivan {
 
 class TileDifference {
-  public:
+public:
     // Largest width or height accepted; larger pictures are refused.
     static constexpr int kMaxDimension = 16384;
 
@@ -42,7 +42,7 @@ class TileDifference {
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-  private:
+private:
     int width_ = 0;
     int height_ = 0;
     size_t stride_ = 0;

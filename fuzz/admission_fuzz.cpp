@@ -15,9 +15,11 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 2048) return 0;
+    if (size > 2048)
+        return 0;
     auto request = quivan::ParseAdmissionRequest(data, static_cast<int>(size));
-    if (request) quivan::PhoneNameText(*request);
+    if (request)
+        quivan::PhoneNameText(*request);
 
     static SilentMessages messages;
     quivan::SecurityProfile profile("/nonexistent/profile", messages);

@@ -29,7 +29,8 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness harness;
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     // The first byte picks the sender: the Bluetooth link, an admitted or a strange address.
     static constexpr quivan::Ipv4 kSenders[] = {0, quivan::MakeIpv4(127, 0, 0, 2),
                                                 quivan::MakeIpv4(127, 0, 0, 9)};

@@ -11,7 +11,7 @@
 namespace quivan {
 
 class RendererState {
-  public:
+public:
     // Picture sides above this are refused; they cannot be a video picture.
     static constexpr uint32_t kMaxPictureSide = 1u << 20;
 
@@ -39,7 +39,7 @@ class RendererState {
     int window_height() const { return window_height_; }
     const Viewport& viewport() const { return viewport_; }
 
-  private:
+private:
     uint32_t width_ = kInitialVideoWidth;
     uint32_t height_ = kInitialVideoHeight;
     std::array<float, 8> texture_coordinates_;

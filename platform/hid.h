@@ -18,14 +18,14 @@ struct HidDeviceIdentity {
 
 // An open device; closed when destroyed.
 class HidDevice {
-  public:
+public:
     virtual ~HidDevice() = default;
     // Writes one output report (byte 0 the report id) as one unit; true when all of it went.
     virtual bool WriteReport(const uint8_t* report, size_t size) = 0;
 };
 
 class HidPort {
-  public:
+public:
     virtual ~HidPort() = default;
     // Opens the first present device that matches all four values; null when none does.
     virtual std::unique_ptr<HidDevice> OpenDevice(const HidDeviceIdentity& wanted) = 0;

@@ -68,7 +68,7 @@ struct KeyInput {
 };
 
 class InputPort {
-  public:
+public:
     virtual ~InputPort() = default;
     // One record each; a record that names no key or button the platform knows does nothing.
     virtual void InjectMouse(const MouseInput& input) = 0;

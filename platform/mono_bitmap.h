@@ -9,7 +9,7 @@
 namespace quivan {
 
 class MonoBitmap {
-  public:
+public:
     static constexpr uint8_t kBlack = 0;
     static constexpr uint8_t kWhite = 255;
 
@@ -38,7 +38,7 @@ class MonoBitmap {
         }
     }
 
-  private:
+private:
     std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

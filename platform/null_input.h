@@ -19,7 +19,8 @@ public:
 
 private:
     void Dropped() {
-        if (!warned_.exchange(true)) Log("input: no display to inject input into; input ignored");
+        if (!warned_.exchange(true))
+            Log("input: no display to inject input into; input ignored");
     }
     std::atomic<bool> warned_{false};
 };

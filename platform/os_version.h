@@ -69,7 +69,7 @@ struct OsVersionRecord {
 };
 
 class OsVersionPort {
-  public:
+public:
     virtual ~OsVersionPort() = default;
     // Fills the record; false when the version cannot be read.
     virtual bool ReadOsVersion(OsVersionRecord& record) = 0;

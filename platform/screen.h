@@ -41,7 +41,7 @@ struct CursorPicture {
 };
 
 class ScreenPort {
-  public:
+public:
     virtual ~ScreenPort() = default;
     // The primary screen's size in pixels; 0 x 0 when it cannot be read.
     virtual ScreenSize PrimaryScreenSize() = 0;

@@ -14,7 +14,7 @@ namespace quivan {
 // A mapped view of a named shared memory object. Releasing the creator's handle removes the
 // name (processes that opened it keep their view until they release theirs).
 class SharedMemory {
-  public:
+public:
     virtual ~SharedMemory() = default;
     virtual uint8_t* Data() = 0;
     // The size the view was created or opened with; bytes from Data() to Data() + Size() exist.
@@ -24,7 +24,7 @@ class SharedMemory {
 // A named event with manual-reset meaning: it stays set until someone resets it. Setting and
 // testing never wait.
 class NamedEvent {
-  public:
+public:
     virtual ~NamedEvent() = default;
     virtual void Set() = 0;
     virtual bool IsSet() const = 0;
@@ -32,7 +32,7 @@ class NamedEvent {
 };
 
 class SharedObjectsPort {
-  public:
+public:
     virtual ~SharedObjectsPort() = default;
     // Creates the shared memory NAME of SIZE bytes, all zero, readable and writable only by
     // this user. An object of that name left by an earlier process is replaced. On failure

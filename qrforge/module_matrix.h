@@ -8,7 +8,7 @@
 namespace quivan::qr {
 
 class ModuleMatrix {
-  public:
+public:
     ModuleMatrix() = default;
     explicit ModuleMatrix(int side, uint8_t fill = 0)
         : side_(side),
@@ -20,7 +20,7 @@ class ModuleMatrix {
     uint8_t& At(int column, int row) { return modules_[Index(column, row)]; }
     const std::vector<uint8_t>& Bytes() const { return modules_; }
 
-  private:
+private:
     std::size_t Index(int column, int row) const {
         return static_cast<std::size_t>(column) * static_cast<std::size_t>(side_) +
                static_cast<std::size_t>(row);

@@ -18,7 +18,7 @@ struct StructuredAppend {
 };
 
 class BitStream {
-  public:
+public:
     // The entries for the header, mode, count and data; the count field has its narrowest
     // width until WidenCountField is called.
     BitStream(DataMode mode, const uint8_t* data, int32_t length, const StructuredAppend& append);
@@ -33,7 +33,7 @@ class BitStream {
     // last partial codeword, then 0xEC / 0x11 pad codewords. Empty when the stream does not fit.
     std::vector<uint8_t> DataCodewords(int capacity_bits) const;
 
-  private:
+private:
     struct Entry {
         uint32_t value;
         int bits;

@@ -22,7 +22,7 @@ namespace quivan::qr {
 namespace {
 
 class QrReaderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(library_.Load(std::filesystem::path(QUIVAN_BIN_DIR) / "qrforge.so"))
             << library_.Error();

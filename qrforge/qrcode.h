@@ -11,7 +11,7 @@
 namespace quivan {
 
 class CQrcode {
-  public:
+public:
     CQrcode() = default;
     virtual ~CQrcode() = default;
 

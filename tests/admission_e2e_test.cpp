@@ -24,7 +24,8 @@ const uint8_t kIdB[8] = {2, 2, 2, 2, 2, 2, 2, 2};
 void WriteProfile(const std::filesystem::path& path, std::array<uint32_t, 10> flags,
                   const std::string& password) {
     std::vector<uint8_t> bytes(61, 0);
-    for (size_t i = 0; i < flags.size(); ++i) bytes[4 * i] = static_cast<uint8_t>(flags[i]);
+    for (size_t i = 0; i < flags.size(); ++i)
+        bytes[4 * i] = static_cast<uint8_t>(flags[i]);
     std::memcpy(bytes.data() + 40, password.data(), password.size());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));

@@ -103,8 +103,8 @@ protected:
 
     void Admit(PhoneClient& client) {
         const uint8_t id[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        auto answer =
-            client.Ask(phone::MakeAdmissionRequest(id, "Pixel", "1.0", "Android", std::nullopt), 3s);
+        auto answer = client.Ask(
+            phone::MakeAdmissionRequest(id, "Pixel", "1.0", "Android", std::nullopt), 3s);
         ASSERT_TRUE(answer.has_value()) << "no answer to the admission request\n" << host.Log();
         ASSERT_EQ(answer->bytes, std::vector<uint8_t>{6}) << host.Log();
     }

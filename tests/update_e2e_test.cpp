@@ -21,7 +21,8 @@ protected:
         std::filesystem::create_directories(android);
         std::ofstream(android / "verinfo") << "2.0.1";
         package.resize(100000);
-        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 13 + 5);
+        for (size_t i = 0; i < package.size(); ++i)
+            package[i] = static_cast<char>(i * 13 + 5);
         std::ofstream(android / "QuivanPortable.apk", std::ios::binary) << package;
         ASSERT_TRUE(host.Start()) << host.Log();
         phone = std::make_unique<phone::PhoneClient>(

@@ -8,7 +8,7 @@
 namespace quivan {
 
 class TouchBackend {
-  public:
+public:
     virtual ~TouchBackend() = default;
     // The primary screen's width and height in pixels.
     virtual void ReadScreenSize(int& width, int& height) = 0;

@@ -14,7 +14,7 @@
 namespace quivan {
 
 class TouchInjector {
-  public:
+public:
     explicit TouchInjector(TouchBackend& backend) : backend_(backend) {}
 
     // True when the backend can inject up to max_count contacts (max_count at least 1).
@@ -28,7 +28,7 @@ class TouchInjector {
     int ScreenWidth() const { return screen_width_; }
     int ScreenHeight() const { return screen_height_; }
 
-  private:
+private:
     TouchBackend& backend_;
     bool initialized_ = false;
     int screen_width_ = 0;

@@ -11,7 +11,7 @@ namespace quivan {
 namespace {
 
 class RecordingBackend : public TouchBackend {
-  public:
+public:
     int width = 1920;
     int height = 1080;
     bool supported = true;

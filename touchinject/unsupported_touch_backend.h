@@ -8,7 +8,7 @@
 namespace quivan {
 
 class UnsupportedTouchBackend : public TouchBackend {
-  public:
+public:
     void ReadScreenSize(int& width, int& height) override;
     bool Initialize(int max_count) override;
     bool Inject(const TouchPoint* points, size_t count) override;

@@ -12,24 +12,24 @@
 namespace quivan {
 
 class ByteStream {
-  public:
+public:
     virtual ~ByteStream() = default;
     // One read of at most capacity bytes: the count, 0 at the end, -1 on failure or time-out.
     virtual int Read(void* buffer, size_t capacity) = 0;
 };
 
 class SocketByteStream : public ByteStream {
-  public:
+public:
     explicit SocketByteStream(Socket& socket) : socket_(socket) {}
     int Read(void* buffer, size_t capacity) override { return socket_.Receive(buffer, capacity); }
 
-  private:
+private:
     Socket& socket_;
 };
 
 // Serves the bytes it was given, at most max_piece at a time (to mimic segments).
 class MemoryByteStream : public ByteStream {
-  public:
+public:
     explicit MemoryByteStream(std::string_view bytes, size_t max_piece = SIZE_MAX)
         : bytes_(bytes), max_piece_(max_piece) {}
     int Read(void* buffer, size_t capacity) override {
@@ -39,7 +39,7 @@ class MemoryByteStream : public ByteStream {
         return static_cast<int>(count);
     }
 
-  private:
+private:
     std::string_view bytes_;
     size_t max_piece_;
 };

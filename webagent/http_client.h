@@ -17,7 +17,7 @@ struct HttpTimeouts {
 std::string BuildGetRequest(std::string_view host, std::string_view path);
 
 class HttpClient {
-  public:
+public:
     explicit HttpClient(HttpTimeouts timeouts = {}) : timeouts_(timeouts) {}
 
     // GETs an http:// address and stores the body (at most capacity bytes) in buffer. False
@@ -25,7 +25,7 @@ class HttpClient {
     // framing or ends early, or a wait runs out.
     bool Get(std::string_view url, char* buffer, size_t capacity, size_t* received);
 
-  private:
+private:
     HttpTimeouts timeouts_;
 };
 

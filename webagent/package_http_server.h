@@ -16,7 +16,7 @@
 namespace quivan {
 
 class PackageHttpServer {
-  public:
+public:
     static constexpr uint16_t kFirstPort = 8451;
     static constexpr int kListenBacklog = 10;
     static constexpr size_t kRequestCapacity = 8192;
@@ -35,7 +35,7 @@ class PackageHttpServer {
     // Closes the listener and every open connection and waits for every thread. Idempotent.
     void Shutdown();
 
-  private:
+private:
     // One connection: its thread and its socket. The socket is closed exactly once, by its
     // thread when it is done; Shutdown only wakes it.
     struct Connection {

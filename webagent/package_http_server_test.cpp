@@ -50,7 +50,7 @@ std::string OkHeader(size_t size) {
 }
 
 class PackageServer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         package_ = RandomBytes(100000, 1);
         testing::WriteFileBytes(folder_ / "QuivanPortable.apk", package_);

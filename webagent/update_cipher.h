@@ -19,7 +19,7 @@ std::optional<AesKey> DeriveUpdateKey(std::span<const uint8_t> material);
 
 // AES-128-CBC decryption, fed in pieces; the chaining state carries over between pieces.
 class Aes128CbcDecryptor {
-  public:
+public:
     static constexpr size_t kBlockSize = 16;
 
     Aes128CbcDecryptor();
@@ -34,7 +34,7 @@ class Aes128CbcDecryptor {
     // text does not decrypt (bad length or padding).
     bool Decrypt(const uint8_t* in, size_t length, bool final, uint8_t* out, size_t* written);
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -41,7 +41,7 @@ std::string Hex(size_t value) {
 }
 
 class UpdateDownload : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(library_.Load(std::filesystem::path(QUIVAN_BIN_DIR) / "webagent.so"))
             << library_.Error();

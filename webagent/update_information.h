@@ -11,7 +11,7 @@
 namespace quivan {
 
 class UpdateInformation {
-  public:
+public:
     static constexpr size_t kCapacity = 8192;
     // The body is decrypted in pieces of this size, a multiple of the cipher block.
     static constexpr size_t kPieceSize = 992;
@@ -33,7 +33,7 @@ class UpdateInformation {
     // The text up to its first zero byte.
     std::string_view Text() const;
 
-  private:
+private:
     std::array<char, kCapacity> text_{};
 };
 

@@ -17,9 +17,9 @@ namespace quivan::testing {
 ScratchFolder::ScratchFolder() {
 #if defined(_WIN32)
     static std::atomic<unsigned> serial{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("webagent-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(serial++));
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("webagent-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 #else

@@ -14,7 +14,7 @@
 namespace quivan::testing {
 
 class ScratchFolder {
-  public:
+public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -22,7 +22,7 @@ class ScratchFolder {
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -42,14 +42,14 @@ size_t OpenDescriptorCount();
 // closes the connection. With hold_open it sends nothing and keeps the connection until the
 // client closes it.
 class OneShotHttpServer {
-  public:
+public:
     explicit OneShotHttpServer(std::vector<std::string> pieces, bool hold_open = false);
     ~OneShotHttpServer();
     uint16_t Port() const { return port_; }
     // The request received; waits for the connection to end.
     std::string Request();
 
-  private:
+private:
     Socket listener_;
     Socket connection_;
     uint16_t port_ = 0;

@@ -11,7 +11,7 @@
 namespace quivan {
 
 class ChildProgram {
-  public:
+public:
     ChildProgram() = default;
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -29,7 +29,7 @@ class ChildProgram {
     // Everything the program wrote to standard output and standard error so far.
     std::string Output() const;
 
-  private:
+private:
     pid_t pid_ = -1;
     bool ended_ = false;
     int status_ = 0;

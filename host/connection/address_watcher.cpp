@@ -10,12 +10,17 @@ AddressWatcher::AddressWatcher(AddressWatchPort& watch, CNetwork& datagram_link,
                                StatusModel& status)
     : watch_(watch), link_(datagram_link), status_(status) {}
 
-AddressWatcher::~AddressWatcher() { Stop(); }
+AddressWatcher::~AddressWatcher() {
+    Stop();
+}
 
-void AddressWatcher::Start() { thread_ = std::thread([this] { Run(); }); }
+void AddressWatcher::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 void AddressWatcher::Stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     watch_.Cancel();
     thread_.join();
 }

@@ -8,7 +8,8 @@ namespace {
 
 // Equal-length byte strings compared in a time that does not depend on where they differ.
 bool SameBytes(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     unsigned char difference = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -20,34 +21,48 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 const char* AdmissionResultText(uint8_t result) {
     switch (result) {
-        case kAdmitted: return "admitted";
-        case kPasswordRequired: return "a password is required";
-        case kPasswordRequiredAllowList: return "a password is required (allow list in use)";
-        case kAsking: return "the user is being asked";
-        case kAskingAllowList: return "the user is being asked (allow list in use)";
-        case kRefused: return "refused";
-        case kBlocked: return "refused: only phones in the allow list may connect";
-        case kWrongPassword: return "wrong password";
-        default: return "unknown answer";
+        case kAdmitted:
+            return "admitted";
+        case kPasswordRequired:
+            return "a password is required";
+        case kPasswordRequiredAllowList:
+            return "a password is required (allow list in use)";
+        case kAsking:
+            return "the user is being asked";
+        case kAskingAllowList:
+            return "the user is being asked (allow list in use)";
+        case kRefused:
+            return "refused";
+        case kBlocked:
+            return "refused: only phones in the allow list may connect";
+        case kWrongPassword:
+            return "wrong password";
+        default:
+            return "unknown answer";
     }
 }
 
 uint8_t CheckAdmission(const SecurityProfile& profile, const DecisionLists& decisions,
                        const PhoneId& id, const std::optional<std::string>& password) {
     const bool allow_list = profile.IsSet(SecurityProfile::kAllowListEnabled);
-    if (allow_list && profile.IsInAllowList(id)) return kAdmitted;
-    if (decisions.IsAccepted(id)) return kAdmitted;
-    if (decisions.IsRefused(id)) return kRefused;
+    if (allow_list && profile.IsInAllowList(id))
+        return kAdmitted;
+    if (decisions.IsAccepted(id))
+        return kAdmitted;
+    if (decisions.IsRefused(id))
+        return kRefused;
     if (profile.IsSet(SecurityProfile::kConditional)) {
         if (profile.IsSet(SecurityProfile::kNeedPassword)) {
-            if (!password) return allow_list ? kPasswordRequiredAllowList : kPasswordRequired;
+            if (!password)
+                return allow_list ? kPasswordRequiredAllowList : kPasswordRequired;
             return SameBytes(*password, profile.Password()) ? kAdmitted : kWrongPassword;
         }
         if (profile.IsSet(SecurityProfile::kNeedConfirm)) {
             return allow_list ? kAskingAllowList : kAsking;
         }
     }
-    if (profile.IsSet(SecurityProfile::kBlockAll)) return allow_list ? kBlocked : kRefused;
+    if (profile.IsSet(SecurityProfile::kBlockAll))
+        return allow_list ? kBlocked : kRefused;
     return kRefused;
 }
 

@@ -17,11 +17,11 @@ const PhoneId kIdB = {0xB, 0xB, 0xB, 0xB, 0xB, 0xB, 0xB, 0xB};
 
 // A request as a phone builds it: name "Ph" in UTF-16LE, version, OS, and for command 17 the
 // password.
-std::vector<uint8_t> Request(uint8_t command, const PhoneId& id,
-                             const std::string& password = "") {
+std::vector<uint8_t> Request(uint8_t command, const PhoneId& id, const std::string& password = "") {
     std::vector<uint8_t> bytes = {command, 1};
     bytes.insert(bytes.end(), id.begin(), id.end());
-    for (uint8_t b : {uint8_t{4}, uint8_t{'P'}, uint8_t{0}, uint8_t{'h'}, uint8_t{0}}) bytes.push_back(b);
+    for (uint8_t b : {uint8_t{4}, uint8_t{'P'}, uint8_t{0}, uint8_t{'h'}, uint8_t{0}})
+        bytes.push_back(b);
     bytes.push_back(3);
     bytes.insert(bytes.end(), {'2', '.', '1'});
     bytes.push_back(7);
@@ -63,7 +63,8 @@ protected:
     }
     bool WaitForReplies(size_t count) {
         for (int i = 0; i < 500; ++i) {
-            if (Replies().size() >= count && !confirmation.IsRunning()) return true;
+            if (Replies().size() >= count && !confirmation.IsRunning())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -84,11 +85,9 @@ protected:
     DecisionLists decisions{profile.ListLock()};
     FakeQuestion question;
     AdmissionLinks links;
-    ConnectionConfirmation confirmation{question,
-                                        [](std::string_view key) {
-                                            return std::u16string(key.begin(), key.end());
-                                        },
-                                        profile, decisions, links};
+    ConnectionConfirmation confirmation{
+        question, [](std::string_view key) { return std::u16string(key.begin(), key.end()); },
+        profile, decisions, links};
     StatusModel status;
     Admission admission{profile, decisions, confirmation, links, status};
     std::mutex sent_lock;

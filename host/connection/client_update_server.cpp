@@ -16,9 +16,13 @@ constexpr size_t kPieceBytes = 8192;
 constexpr uint8_t kListening = 0x03;
 constexpr char kRequestText[] = "UpdateClient";
 
-bool IsAndroid(const std::string& os) { return os.find("Android") != std::string::npos; }
+bool IsAndroid(const std::string& os) {
+    return os.find("Android") != std::string::npos;
+}
 
-std::filesystem::path VersionFile() { return std::filesystem::path("Android") / "verinfo"; }
+std::filesystem::path VersionFile() {
+    return std::filesystem::path("Android") / "verinfo";
+}
 std::filesystem::path PackageFile() {
     return std::filesystem::path("Android") / "QuivanPortable.apk";
 }
@@ -27,7 +31,8 @@ std::filesystem::path PackageFile() {
 std::optional<std::array<uint8_t, 15>> CheckClientVersion(
     const std::string& client_os, const std::string& client_version,
     const std::filesystem::path& program_directory, MessageBoxPort& messages) {
-    if (!IsAndroid(client_os)) return std::nullopt;
+    if (!IsAndroid(client_os))
+        return std::nullopt;
     std::ifstream file(program_directory / VersionFile(), std::ios::binary);
     if (!file) {
         messages.ShowMessage(Utf8ToUtf16(VersionFile().string()) + u" is missing!",
@@ -37,7 +42,8 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
     char buffer[kVersionBytes + 1] = {};
     file.read(buffer, kVersionBytes);
     // Text order, character by character: "1.10" counts as older than "1.9".
-    if (std::strcmp(client_version.c_str(), buffer) >= 0) return std::nullopt;
+    if (std::strcmp(client_version.c_str(), buffer) >= 0)
+        return std::nullopt;
     std::array<uint8_t, 15> version{};
     std::memcpy(version.data(), buffer, version.size());
     return version;
@@ -46,11 +52,14 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
 ClientUpdateServer::ClientUpdateServer(Settings settings, std::function<std::string()> client_os)
     : settings_(std::move(settings)), client_os_(std::move(client_os)) {}
 
-ClientUpdateServer::~ClientUpdateServer() { Stop(); }
+ClientUpdateServer::~ClientUpdateServer() {
+    Stop();
+}
 
 void ClientUpdateServer::Start(std::function<void(uint8_t)> announce) {
     std::lock_guard lock(lock_);
-    if (stopping_.load()) return;
+    if (stopping_.load())
+        return;
     ReapFinished();
     Server& server = servers_.emplace_back();
     server.listener = Socket::Tcp();
@@ -80,14 +89,16 @@ void ClientUpdateServer::Stop() {
         server.listener.Shutdown();
     }
     for (auto& server : servers_) {
-        if (server.thread.joinable()) server.thread.join();
+        if (server.thread.joinable())
+            server.thread.join();
     }
     servers_.clear();
 }
 
 void ClientUpdateServer::Run(Server& server, std::function<void(uint8_t)> announce) {
     int bind_error = server.listener.Bind(0, settings_.port);
-    if (bind_error == 0) bind_error = server.listener.Listen(1);
+    if (bind_error == 0)
+        bind_error = server.listener.Listen(1);
     // The phone hears that the server listens even when the port is taken (by a server that
     // still waits for an earlier phone); its connection then goes to that one.
     announce(kListening);
@@ -100,7 +111,8 @@ void ClientUpdateServer::Run(Server& server, std::function<void(uint8_t)> announ
         // Stop shuts the listener down after it has set stopping_: either that is seen here,
         // or the shutdown comes after the listen and wakes the accept.
         std::lock_guard lock(server.listener_lock);
-        if (stopping_.load()) return;
+        if (stopping_.load())
+            return;
     }
     // A phone that never comes frees the port after the time-out.
     server.listener.SetReceiveTimeout(settings_.accept_timeout);
@@ -148,13 +160,15 @@ void ClientUpdateServer::Serve(Socket& connection) {
     uint8_t size_bytes[8];
     WriteLE32(size_bytes, static_cast<uint32_t>(size));
     WriteLE32(size_bytes + 4, static_cast<uint32_t>(size >> 32));
-    if (connection.Send(size_bytes, sizeof size_bytes) < 0) return;
+    if (connection.Send(size_bytes, sizeof size_bytes) < 0)
+        return;
     std::vector<char> piece(kPieceBytes);
     uint64_t sent = 0;
     while (sent < size) {
         package.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         auto count = static_cast<size_t>(package.gcount());
-        if (count == 0 || connection.Send(piece.data(), count) < 0) break;
+        if (count == 0 || connection.Send(piece.data(), count) < 0)
+            break;
         sent += count;
     }
     Log("update: sent %llu of %llu package bytes", static_cast<unsigned long long>(sent),

@@ -42,7 +42,8 @@ protected:
         phone.SetReceiveTimeout(5s);
         std::string received;
         char buffer[65536];
-        for (int n; (n = phone.Receive(buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+        for (int n; (n = phone.Receive(buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
         return received;
     }
 
@@ -93,7 +94,8 @@ TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string package(c.package_size, '\0');
-        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7);
+        for (size_t i = 0; i < package.size(); ++i)
+            package[i] = static_cast<char>(i * 7);
         WriteFile("QuivanPortable.apk", package);
         uint16_t port = FreePort();
         ClientUpdateServer server({directory, port}, [] { return std::string("Android 14"); });
@@ -107,7 +109,8 @@ TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
         }
         ASSERT_EQ(received.size(), 8 + c.package_size);
         uint64_t size = 0;
-        for (int i = 7; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(received[i]);
+        for (int i = 7; i >= 0; --i)
+            size = size << 8 | static_cast<uint8_t>(received[i]);
         EXPECT_EQ(size, c.package_size);
         EXPECT_EQ(received.substr(8), package);
     }

@@ -10,9 +10,8 @@ constexpr uint8_t kAccepted = 6;
 constexpr uint8_t kRefusedByUser = 11;
 }  // namespace
 
-ConnectionConfirmation::ConnectionConfirmation(ConfirmationQuestionPort& question,
-                                               TextLookup texts, SecurityProfile& profile,
-                                               DecisionLists& decisions,
+ConnectionConfirmation::ConnectionConfirmation(ConfirmationQuestionPort& question, TextLookup texts,
+                                               SecurityProfile& profile, DecisionLists& decisions,
                                                const AdmissionLinks& links)
     : question_(question),
       texts_(std::move(texts)),
@@ -20,12 +19,16 @@ ConnectionConfirmation::ConnectionConfirmation(ConfirmationQuestionPort& questio
       decisions_(decisions),
       links_(links) {}
 
-ConnectionConfirmation::~ConnectionConfirmation() { Stop(); }
+ConnectionConfirmation::~ConnectionConfirmation() {
+    Stop();
+}
 
 bool ConnectionConfirmation::Start(const ConfirmationRecord& record) {
     std::lock_guard lock(thread_lock_);
-    if (running_.load() || stopping_.load()) return false;
-    if (thread_.joinable()) thread_.join();  // the last one has ended
+    if (running_.load() || stopping_.load())
+        return false;
+    if (thread_.joinable())
+        thread_.join();  // the last one has ended
     running_.store(true);
     thread_ = std::thread([this, record] { Run(record); });
     return true;
@@ -35,13 +38,15 @@ void ConnectionConfirmation::Stop() {
     stopping_.store(true);
     question_.CancelQuestions();
     std::lock_guard lock(thread_lock_);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 std::u16string ConnectionConfirmation::ButtonText(std::string_view key) const {
     std::u16string text = texts_(key);
     auto line_break = text.find_first_of(u"\r\n");
-    if (line_break != std::u16string::npos) text.resize(line_break);
+    if (line_break != std::u16string::npos)
+        text.resize(line_break);
     return text;
 }
 
@@ -51,7 +56,8 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
     const std::u16string no = ButtonText("IDS_CONFIRM_NO");
     bool admitted = question_.AskYesNo(texts_("IDS_CONNECTIONCONFIRM_TITLE"),
                                        name + u" " + texts_("IDS_CONNECTIONCONFIRM_MSG"), yes, no);
-    if (stopping_.load()) admitted = false;
+    if (stopping_.load())
+        admitted = false;
     if (admitted) {
         Answer(record, kAccepted);
         links_.admit_sender(record.link_kind == 1 ? record.reply_address : 0);
@@ -60,7 +66,8 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
                                       texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG1") + u" " + name +
                                           u" " + texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG2"),
                                       yes, no);
-        if (add && !stopping_.load()) profile_.AddToAllowList(record.id, record.name);
+        if (add && !stopping_.load())
+            profile_.AddToAllowList(record.id, record.name);
     } else {
         Answer(record, kRefusedByUser);
         decisions_.Refuse(record.id);

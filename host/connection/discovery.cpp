@@ -14,7 +14,8 @@ constexpr size_t kHostNameUnits = 127;
 }  // namespace
 
 uint8_t ConnectionPolicyByte(const SecurityProfile& profile) {
-    if (profile.IsSet(SecurityProfile::kAllowAny)) return 0;
+    if (profile.IsSet(SecurityProfile::kAllowAny))
+        return 0;
     if (profile.IsSet(SecurityProfile::kConditional)) {
         return profile.IsSet(SecurityProfile::kNeedConfirm) ? 1 : 2;
     }
@@ -24,16 +25,20 @@ uint8_t ConnectionPolicyByte(const SecurityProfile& profile) {
 std::optional<std::vector<uint8_t>> BuildDiscoveryReply(const SecurityProfile& profile,
                                                         const uint8_t* request, int length,
                                                         const std::string& host_name) {
-    if (profile.IsSet(SecurityProfile::kDiscoveryInvisible)) return std::nullopt;
+    if (profile.IsSet(SecurityProfile::kDiscoveryInvisible))
+        return std::nullopt;
     if (profile.IsSet(SecurityProfile::kDiscoveryAllowListOnly)) {
         // Without the whole phone id the phone cannot be in the allow list.
-        if (length < 10) return std::nullopt;
+        if (length < 10)
+            return std::nullopt;
         PhoneId id;
         std::memcpy(id.data(), request + 2, id.size());
-        if (!profile.IsInAllowList(id)) return std::nullopt;
+        if (!profile.IsInAllowList(id))
+            return std::nullopt;
     }
     std::u16string name = Utf8ToUtf16(host_name.substr(0, kHostNameBytes));
-    if (name.size() > kHostNameUnits) name.resize(kHostNameUnits);
+    if (name.size() > kHostNameUnits)
+        name.resize(kHostNameUnits);
     std::vector<uint8_t> reply(3 + 2 * name.size());
     reply[0] = kDiscoveryReply;
     reply[1] = ConnectionPolicyByte(profile);

@@ -14,8 +14,7 @@ protected:
     std::vector<uint8_t> request = {16, 1, 1, 2, 3, 4, 5, 6, 7, 8};
 
     std::optional<std::vector<uint8_t>> Reply(const std::string& host = "PC1") {
-        return BuildDiscoveryReply(profile, request.data(), static_cast<int>(request.size()),
-                                   host);
+        return BuildDiscoveryReply(profile, request.data(), static_cast<int>(request.size()), host);
     }
 };
 

@@ -40,7 +40,8 @@ public:
 
     int Send(const uint8_t* bytes, int length, int* sent) override {
         Record(bytes, length);
-        if (sent) *sent = length;
+        if (sent)
+            *sent = length;
         return 0;
     }
     int SendBytes(const uint8_t* bytes, int length) override {

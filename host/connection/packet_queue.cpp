@@ -38,18 +38,22 @@ bool PacketQueue::ReceiveInto(CNetwork& transport) {
     int32_t length = received;
     std::memcpy(record, &length, 4);
     std::memcpy(record + 4, &sender, 4);
-    if (error != 0 || received <= 0) return false;
+    if (error != 0 || received <= 0)
+        return false;
 
     std::lock_guard lock(lock_);
     ++write_count_;
-    if (write_count_ - read_count_ >= capacity_) read_count_ = write_count_ - capacity_ + 1;
+    if (write_count_ - read_count_ >= capacity_)
+        read_count_ = write_count_ - capacity_ + 1;
     return true;
 }
 
 std::optional<PacketQueue::Record> PacketQueue::TakeNext(uint8_t* buffer) {
     std::lock_guard lock(lock_);
-    if (element_size_ > kTakeBufferSize) return std::nullopt;
-    if (read_count_ >= write_count_) return std::nullopt;
+    if (element_size_ > kTakeBufferSize)
+        return std::nullopt;
+    if (read_count_ >= write_count_)
+        return std::nullopt;
     const uint8_t* record = RecordAt(read_count_);
     Record result{};
     std::memcpy(&result.length, record, 4);
@@ -68,7 +72,8 @@ void PacketQueue::PushFrame(const uint8_t* data, uint32_t length) {
         slot.buffer = std::make_unique<uint8_t[]>(length);
         slot.allocated_size = length;
     }
-    if (length > 0) std::memcpy(slot.buffer.get(), data, length);
+    if (length > 0)
+        std::memcpy(slot.buffer.get(), data, length);
     filled_count_.fetch_add(1);
     write_count_ = (i + 1) % capacity_;
 }
@@ -77,7 +82,8 @@ bool PacketQueue::TakeFrame(const std::function<void(const uint8_t* data, uint32
     uint64_t i = read_count_;
     Slot& slot = slots_[i];
     std::lock_guard lock(slot.lock);
-    if (filled_count_.load() == 0 || slot.used_length == 0) return false;
+    if (filled_count_.load() == 0 || slot.used_length == 0)
+        return false;
     use(slot.buffer.get(), slot.used_length);
     // A producer that lapped the consumer may have pushed more frames than there are slots.
     uint32_t filled = filled_count_.load();

@@ -34,7 +34,8 @@ public:
             return next.error;
         }
         int count = std::min<int>(capacity, static_cast<int>(next.bytes.size()));
-        if (count > 0) std::memcpy(buffer, next.bytes.data(), static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(buffer, next.bytes.data(), static_cast<size_t>(count));
         *received = count;
         *sender = next.sender;
         return 0;
@@ -49,8 +50,10 @@ public:
 TEST(FlatPacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
     PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
     ScriptedTransport transport;
-    for (uint8_t n = 1; n <= 9; ++n) transport.script.push_back({{n, n}, MakeIpv4(10, 0, 0, n)});
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(queue.ReceiveInto(transport));
+    for (uint8_t n = 1; n <= 9; ++n)
+        transport.script.push_back({{n, n}, MakeIpv4(10, 0, 0, n)});
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(queue.ReceiveInto(transport));
 
     uint8_t buffer[1024];
     for (uint8_t expected = 3; expected <= 9; ++expected) {
@@ -66,8 +69,8 @@ TEST(FlatPacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
 TEST(FlatPacketQueue, FailedOrEmptyReceiveCommitsNothing) {
     PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
     ScriptedTransport transport;
-    transport.script.push_back({{}, 0, 0});       // delivered nothing
-    transport.script.push_back({{1}, 0, 104});    // socket error
+    transport.script.push_back({{}, 0, 0});     // delivered nothing
+    transport.script.push_back({{1}, 0, 104});  // socket error
     EXPECT_FALSE(queue.ReceiveInto(transport));
     EXPECT_FALSE(queue.ReceiveInto(transport));
     EXPECT_EQ(queue.WriteCount(), 0u);
@@ -81,7 +84,8 @@ TEST(FlatPacketQueue, ShortRecordComesBackWithZeroTail) {
     ScriptedTransport transport;
     // Fill the same position with a long record first, so a stale tail would show.
     std::vector<uint8_t> long_record(1024, 0xAA);
-    for (int i = 0; i < 8; ++i) transport.script.push_back({long_record, 1});
+    for (int i = 0; i < 8; ++i)
+        transport.script.push_back({long_record, 1});
     transport.script.push_back({std::vector<uint8_t>(10, 0x55), 1});
     uint8_t buffer[1024];
     for (int i = 0; i < 8; ++i) {
@@ -93,8 +97,10 @@ TEST(FlatPacketQueue, ShortRecordComesBackWithZeroTail) {
     auto record = queue.TakeNext(buffer);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->length, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], 0x55);
-    for (int i = 10; i < 1024; ++i) ASSERT_EQ(buffer[i], 0) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(buffer[i], 0x55);
+    for (int i = 10; i < 1024; ++i)
+        ASSERT_EQ(buffer[i], 0) << i;
 }
 
 TEST(FlatPacketQueue, CountersRunPastTwoToTheThirtyTwo) {
@@ -102,7 +108,8 @@ TEST(FlatPacketQueue, CountersRunPastTwoToTheThirtyTwo) {
     const uint64_t start = (uint64_t{1} << 32) - 3;
     queue.SetCountsForTesting(start);
     ScriptedTransport transport;
-    for (uint8_t n = 0; n < 6; ++n) transport.script.push_back({{n}, 1});
+    for (uint8_t n = 0; n < 6; ++n)
+        transport.script.push_back({{n}, 1});
     uint8_t buffer[1024];
     for (uint8_t n = 0; n < 6; ++n) {
         ASSERT_TRUE(queue.ReceiveInto(transport));

@@ -25,7 +25,8 @@ SecurityProfile::SecurityProfile(std::filesystem::path path, MessageBoxPort& mes
 
 void SecurityProfile::SetProfileDefaults() {
     static constexpr int32_t kDefaults[kFlagCount] = {1, 0, 0, 1, 1, 0, 0, 1, 0, 0};
-    for (int i = 0; i < kFlagCount; ++i) flags_[i].store(kDefaults[i]);
+    for (int i = 0; i < kFlagCount; ++i)
+        flags_[i].store(kDefaults[i]);
     SetPassword(kDefaultPassword);
 }
 
@@ -63,7 +64,8 @@ void SecurityProfile::LoadFromBytes(const std::vector<uint8_t>& bytes) {
         std::memcpy(password_.data(), bytes.data() + 40, kPasswordBytes);
     }
     const auto count = static_cast<int32_t>(ReadLE32(bytes.data() + 57));
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     size_t offset = kHeaderBytes;
     std::vector<AllowListRecord> records;
     for (int32_t i = 0; i < count; ++i) {
@@ -82,7 +84,8 @@ void SecurityProfile::LoadFromBytes(const std::vector<uint8_t>& bytes) {
     for (const auto& record : records) {
         bool known = std::any_of(allow_list_.begin(), allow_list_.end(),
                                  [&](const AllowListRecord& r) { return r.id == record.id; });
-        if (!known) allow_list_.push_back(record);
+        if (!known)
+            allow_list_.push_back(record);
     }
 }
 
@@ -106,7 +109,8 @@ std::vector<uint8_t> SecurityProfile::Serialize() const {
 bool SecurityProfile::SaveProfile() {
     std::lock_guard lock(save_lock_);
     std::string error;
-    if (WriteFileAtomically(path_, Serialize(), &error)) return true;
+    if (WriteFileAtomically(path_, Serialize(), &error))
+        return true;
     Log("profile: %s", error.c_str());
     messages_.ShowMessage(u"Save profile failed!", MessageIcon::kInformation);
     return false;
@@ -116,7 +120,8 @@ void SecurityProfile::AddToAllowList(const PhoneId& id, const std::array<uint8_t
     {
         std::lock_guard lock(list_lock_);
         for (const auto& record : allow_list_) {
-            if (record.id == id) return;
+            if (record.id == id)
+                return;
         }
         allow_list_.push_back({id, name});
     }

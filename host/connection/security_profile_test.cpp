@@ -37,7 +37,8 @@ protected:
                                        int32_t count) {
         std::vector<uint8_t> bytes(SecurityProfile::kHeaderBytes, 0);
         int i = 0;
-        for (int32_t flag : flags) WriteLE32(bytes.data() + 4 * i++, static_cast<uint32_t>(flag));
+        for (int32_t flag : flags)
+            WriteLE32(bytes.data() + 4 * i++, static_cast<uint32_t>(flag));
         std::memcpy(bytes.data() + 40, password, std::strlen(password));
         WriteLE32(bytes.data() + 57, static_cast<uint32_t>(count));
         return bytes;
@@ -121,7 +122,8 @@ TEST_F(ProfileFile, SaveThenLoadReproducesEverythingAndOnlyTheOwnerMayReadIt) {
     saved.SetPassword("sixteen-chars-16");
     std::array<uint8_t, 256> name{};
     name[0] = 'Z';
-    for (uint8_t n : {3, 1, 2}) saved.AddToAllowList(PhoneId{n, n, n, n, n, n, n, n}, name);
+    for (uint8_t n : {3, 1, 2})
+        saved.AddToAllowList(PhoneId{n, n, n, n, n, n, n, n}, name);
     ASSERT_TRUE(saved.SaveProfile());
 
     auto bytes = ReadWholeFile(path);
@@ -137,7 +139,7 @@ TEST_F(ProfileFile, SaveThenLoadReproducesEverythingAndOnlyTheOwnerMayReadIt) {
     EXPECT_EQ(loaded.AllowList()[2].id[0], 2);
 
 #if !defined(_WIN32)
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 #endif

@@ -22,7 +22,9 @@ CWifiNetwork_UDP::CWifiNetwork_UDP(SystemPort& system, UdpPorts ports)
 
 CWifiNetwork_UDP::~CWifiNetwork_UDP() = default;
 
-int CWifiNetwork_UDP::Send(const uint8_t*, int, int*) { return 0; }
+int CWifiNetwork_UDP::Send(const uint8_t*, int, int*) {
+    return 0;
+}
 
 int CWifiNetwork_UDP::SendBytes(const uint8_t* bytes, int length) {
     std::lock_guard lock(reply_lock_);
@@ -38,16 +40,20 @@ void CWifiNetwork_UDP::SetReplyAddress(Ipv4 address) {
     reply_address_ = address;
 }
 
-int CWifiNetwork_UDP::SendOverlapped(const uint8_t*, int) { return 0; }
+int CWifiNetwork_UDP::SendOverlapped(const uint8_t*, int) {
+    return 0;
+}
 
-int CWifiNetwork_UDP::WaitSendDone(int*) { return 0; }
+int CWifiNetwork_UDP::WaitSendDone(int*) {
+    return 0;
+}
 
 int CWifiNetwork_UDP::Receive(uint8_t* buffer, int capacity, int* received, Ipv4* sender) {
     for (;;) {
         Ipv4 from = 0;
         uint16_t from_port = 0;
-        int length = receive_socket_.ReceiveFrom(buffer, static_cast<size_t>(capacity), &from,
-                                                 &from_port);
+        int length =
+            receive_socket_.ReceiveFrom(buffer, static_cast<size_t>(capacity), &from, &from_port);
         if (stopping_.load()) {
             *received = -1;
             return kStoppedError;
@@ -62,7 +68,8 @@ int CWifiNetwork_UDP::Receive(uint8_t* buffer, int capacity, int* received, Ipv4
             continue;
         }
         *received = length;
-        if (sender) *sender = from;
+        if (sender)
+            *sender = from;
         return 0;
     }
 }
@@ -90,15 +97,19 @@ void CWifiNetwork_UDP::Shutdown() {
 }
 
 int CWifiNetwork_UDP::GetLocalText(char16_t* text, int capacity) {
-    if (capacity <= 0) return 0;
+    if (capacity <= 0)
+        return 0;
     std::vector<Ipv4AddressRow> rows;
-    if (!system_.ReadIpv4Addresses(rows)) return 0;
+    if (!system_.ReadIpv4Addresses(rows))
+        return 0;
     constexpr Ipv4 kLoopback = MakeIpv4(127, 0, 0, 1);
     constexpr size_t kLongestAdapterName = 128;
     std::u16string listing;
     for (const auto& row : rows) {
-        if (row.address == kLoopback) continue;
-        if (row.adapter_name.empty() || row.adapter_name.size() > kLongestAdapterName) continue;
+        if (row.address == kLoopback)
+            continue;
+        if (row.adapter_name.empty() || row.adapter_name.size() > kLongestAdapterName)
+            continue;
         std::string dotted = FormatIpv4(row.address);
         listing += u"-";
         listing += row.adapter_name;
@@ -110,8 +121,12 @@ int CWifiNetwork_UDP::GetLocalText(char16_t* text, int capacity) {
     return 1;
 }
 
-int CWifiNetwork_UDP::Accept() { return 0; }
+int CWifiNetwork_UDP::Accept() {
+    return 0;
+}
 
-int CWifiNetwork_UDP::GetLinkKind() { return kLinkWifiDatagram; }
+int CWifiNetwork_UDP::GetLinkKind() {
+    return kLinkWifiDatagram;
+}
 
 }  // namespace quivan

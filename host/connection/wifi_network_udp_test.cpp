@@ -13,7 +13,7 @@ TEST(WifiNetworkUdpLocalText, ListsEveryAddressButLoopbackWithItsAdapter) {
     FakeSystem system;
     system.rows = {{MakeIpv4(127, 0, 0, 1), 1, u"lo"},
                    {MakeIpv4(192, 168, 1, 20), 2, u"Wi-Fi"},
-                   {MakeIpv4(10, 0, 0, 5), 3, u""},                      // no adapter
+                   {MakeIpv4(10, 0, 0, 5), 3, u""},                        // no adapter
                    {MakeIpv4(10, 0, 0, 6), 4, std::u16string(129, u'x')},  // name too long
                    {MakeIpv4(172, 16, 0, 9), 5, u"eth0"}};
     CWifiNetwork_UDP udp(system, {0, 0});

@@ -26,8 +26,7 @@ uint8_t CommandPacket::LinkByte() const {
     }
 }
 
-CommandDispatcher::CommandDispatcher(PacketQueue& command_queue,
-                                     ManualResetEvent& dispatcher_event,
+CommandDispatcher::CommandDispatcher(PacketQueue& command_queue, ManualResetEvent& dispatcher_event,
                                      AdmittedSenders& admitted, ReplyLinks& replies,
                                      StatusModel& status)
     : queue_(command_queue),
@@ -36,18 +35,24 @@ CommandDispatcher::CommandDispatcher(PacketQueue& command_queue,
       replies_(replies),
       status_(status) {}
 
-CommandDispatcher::~CommandDispatcher() { Stop(); }
-
-void CommandDispatcher::SetHandler(uint8_t code, Handler handler) {
-    if (code < kCommandCodeCount) handlers_[code] = std::move(handler);
+CommandDispatcher::~CommandDispatcher() {
+    Stop();
 }
 
-void CommandDispatcher::Start() { thread_ = std::thread([this] { Run(); }); }
+void CommandDispatcher::SetHandler(uint8_t code, Handler handler) {
+    if (code < kCommandCodeCount)
+        handlers_[code] = std::move(handler);
+}
+
+void CommandDispatcher::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 void CommandDispatcher::Stop() {
     stopping_.store(true);
     event_.Set();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void CommandDispatcher::Run() {
@@ -58,7 +63,8 @@ void CommandDispatcher::Run() {
             if (may_take_ && !may_take_()) {
                 event_.Reset();
                 // The owner sets the event after it gave the queue back: look once more.
-                if (!may_take_()) break;
+                if (!may_take_())
+                    break;
                 continue;
             }
             auto record = queue_.TakeNext(packet.bytes.data());
@@ -67,7 +73,8 @@ void CommandDispatcher::Run() {
                 // A record committed between the empty take and the reset set the event
                 // before the reset; look once more so it is not left waiting.
                 record = queue_.TakeNext(packet.bytes.data());
-                if (!record || record->length < 1) break;
+                if (!record || record->length < 1)
+                    break;
             }
             packet.length = record->length;
             packet.sender = record->sender;
@@ -99,7 +106,8 @@ void CommandDispatcher::Dispatch(const CommandPacket& packet) {
         Log("received command %u (%d bytes) from %s", code, packet.length,
             packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth link");
     }
-    if (code >= kCommandCodeCount) return;
+    if (code >= kCommandCodeCount)
+        return;
     if (NeedsAdmission(code) && !admitted_.IsAdmittedSender(packet.sender)) {
         Log("dispatch: command %u from %s dropped: sender not admitted", code,
             packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth link");
@@ -136,18 +144,21 @@ void CommandDispatcher::Dispatch(const CommandPacket& packet) {
                 StoreText(packet, destination);
                 text = destination;
             }
-            if (is_os) ReplyByte(packet, kReplyTextStored);
+            if (is_os)
+                ReplyByte(packet, kReplyTextStored);
             status_.SetFieldFromNarrow(is_os ? StatusField::kClientOs : StatusField::kClientVersion,
                                        text);
             status_.RedrawMainWindow();
-            if (!is_os && handlers_[code]) handlers_[code](packet);
+            if (!is_os && handlers_[code])
+                handlers_[code](packet);
             return;
         }
         case kCmdPing:
             ReplyByte(packet, kReplyPing);
             return;
         default:
-            if (handlers_[code]) handlers_[code](packet);
+            if (handlers_[code])
+                handlers_[code](packet);
             return;
     }
 }

@@ -46,9 +46,8 @@ protected:
     void SetUp() override {
         replies.SetBluetooth(&bluetooth);
         for (int code = 0; code < kCommandCodeCount; ++code) {
-            dispatcher.SetHandler(static_cast<uint8_t>(code), [this](const CommandPacket& p) {
-                handled.push_back(p.Code());
-            });
+            dispatcher.SetHandler(static_cast<uint8_t>(code),
+                                  [this](const CommandPacket& p) { handled.push_back(p.Code()); });
         }
     }
 };
@@ -167,7 +166,8 @@ public:
 TEST_F(DispatcherTest, ThreadTakesRecordsInOrderAndStops) {
     admitted.AdmitSender(kPhoneA);
     QueuedTransport link;
-    for (uint8_t code : {2, 3, 5, 6}) link.packets.push_back({{code, 1}, kPhoneA});
+    for (uint8_t code : {2, 3, 5, 6})
+        link.packets.push_back({{code, 1}, kPhoneA});
     // A ping last: its answer tells that everything before it was handled.
     std::vector<uint8_t> ping(1024, 0);
     ping[0] = 8;

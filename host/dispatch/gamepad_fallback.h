@@ -12,12 +12,12 @@ namespace quivan {
 inline constexpr size_t kGamepadReportSize = 13;
 
 class GamepadFallback {
-  public:
+public:
     // One 13-byte gamepad report. Arrows are pressed once when the stick leaves the centre and
     // released once when it comes back; the button key repeats while the button is held.
     void Apply(std::span<const uint8_t, kGamepadReportSize> report, InputPort& port);
 
-  private:
+private:
     bool left_held_ = false;
     bool right_held_ = false;
     bool up_held_ = false;

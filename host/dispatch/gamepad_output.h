@@ -19,7 +19,7 @@ enum ReportType : int {
 };
 
 class GamepadOutput {
-  public:
+public:
     // `device` is the device set-up's result; not open means the gamepad is unavailable.
     GamepadOutput(InputEmulation& emulation, VirtualHidDevice& device);
     GamepadOutput(const GamepadOutput&) = delete;
@@ -35,7 +35,7 @@ class GamepadOutput {
     // The report buffer as the last report left it.
     VirtualHidReport LastReport();
 
-  private:
+private:
     InputEmulation& emulation_;
     VirtualHidDevice& device_;
     // Bytes past a report's payload keep what earlier reports left; the device ignores them.

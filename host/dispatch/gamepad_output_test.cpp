@@ -27,7 +27,7 @@ std::vector<uint8_t> Gamepad(int16_t x, uint8_t y, bool button = false) {
 }
 
 class GamepadOutputTest : public ::testing::Test {
-  protected:
+protected:
     GamepadOutputTest()
         : emulation_(input_, [this](std::chrono::milliseconds d) { input_.RecordWait(d); }),
           output_(emulation_, device_) {}

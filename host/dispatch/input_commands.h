@@ -14,7 +14,7 @@ namespace quivan {
 inline constexpr int kTouchCommandMaxContacts = 20;
 
 class InputCommands {
-  public:
+public:
     InputCommands(InputEmulation& emulation, GamepadOutput& output);
 
     void HandleMouseReport(const uint8_t* packet, int length);     // command 2, bytes 1-4
@@ -30,7 +30,7 @@ class InputCommands {
     // 20 and no more than the whole records that arrived.
     static int UsableTouchContacts(const uint8_t* packet, int length);
 
-  private:
+private:
     void Forward(int type, size_t size, const uint8_t* packet, int length);
 
     InputEmulation& emulation_;

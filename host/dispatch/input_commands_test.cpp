@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class InputCommandsTest : public ::testing::Test {
-  protected:
+protected:
     InputCommandsTest()
         : emulation_(input_, [this](std::chrono::milliseconds d) { input_.RecordWait(d); }),
           output_(emulation_, device_),
@@ -90,8 +90,8 @@ TEST_F(InputCommandsTest, TouchCommandsUseOnlyTheContactsPresentAndAtMostTwenty)
         int cut;  // bytes removed from the end
         int usable;
     };
-    for (const Case& c : {Case{0, 1, 0, 0}, Case{2, 1, 0, 1}, Case{1, 1, 1, 0},
-                          Case{21, 21, 0, 20}, Case{255, 1, 0, 1}, Case{20, 20, 0, 20}}) {
+    for (const Case& c : {Case{0, 1, 0, 0}, Case{2, 1, 0, 1}, Case{1, 1, 1, 0}, Case{21, 21, 0, 20},
+                          Case{255, 1, 0, 1}, Case{20, 20, 0, 20}}) {
         auto packet = TouchPacket(c.count, c.records);
         const int length = static_cast<int>(packet.size()) - c.cut;
         EXPECT_EQ(InputCommands::UsableTouchContacts(packet.data(), length), c.usable)

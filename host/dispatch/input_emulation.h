@@ -36,7 +36,7 @@ inline constexpr size_t kTouchContactSize = 16;
 size_t ReportKindSize(int kind);
 
 class InputEmulation {
-  public:
+public:
     using WaitFunction = std::function<void(std::chrono::milliseconds)>;
 
     // `wait` holds the calling thread between a key's press and release (tests record it).
@@ -56,7 +56,7 @@ class InputEmulation {
 
     static void DefaultWait(std::chrono::milliseconds duration);
 
-  private:
+private:
     friend class GamepadOutput;  // shares the lock and the emulation
 
     void EmulateReportLocked(std::span<const uint8_t> payload, int kind);

@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class InputEmulationTest : public ::testing::Test {
-  protected:
+protected:
     InputEmulationTest()
         : emulation_(input_, [this](std::chrono::milliseconds d) { input_.RecordWait(d); }) {
         // The US layout's answers for the keys typed below.

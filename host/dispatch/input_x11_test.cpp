@@ -58,7 +58,7 @@ std::string DescribeEvent(XEvent& event) {
 
 // A client of the test server with one window that records key and button events.
 class TestWindow {
-  public:
+public:
     TestWindow(const std::string& display_name, int x, int y, int width, int height) {
         display_ = XOpenDisplay(display_name.c_str());
         if (display_ == nullptr)
@@ -167,7 +167,7 @@ class TestWindow {
         return active;
     }
 
-  private:
+private:
     Display* display_ = nullptr;
     Window window_ = 0;
 };
@@ -184,7 +184,7 @@ bool Eventually(const std::function<bool()>& condition) {
 }
 
 class InputOnX11Test : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         session_ = new X11TestSession;
         ASSERT_TRUE(session_->Start(kScreenWidth, kScreenHeight)) << "Xvfb did not start";

@@ -7,14 +7,16 @@
 namespace quivan {
 
 int ReplyLinks::Reply(uint8_t link_kind, Ipv4 sender, const uint8_t* bytes, int length) {
-    if (link_kind == kLinkWifiDatagram) return ReplyOnDatagram(sender, bytes, length);
+    if (link_kind == kLinkWifiDatagram)
+        return ReplyOnDatagram(sender, bytes, length);
     CNetwork* bluetooth = bluetooth_.load();
     if (!bluetooth) {
         Log("answer 0x%02X for link %u dropped: no Bluetooth link", bytes[0], link_kind);
         return -1;
     }
     int result = bluetooth->SendBytes(bytes, length);
-    if (trace_) Log("answered 0x%02X (%d bytes) on the Bluetooth link: %d", bytes[0], length, result);
+    if (trace_)
+        Log("answered 0x%02X (%d bytes) on the Bluetooth link: %d", bytes[0], length, result);
     return result;
 }
 

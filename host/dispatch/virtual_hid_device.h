@@ -18,7 +18,7 @@ inline constexpr uint8_t kVirtualHidReportId = 0x10;
 using VirtualHidReport = std::array<uint8_t, kVirtualHidReportSize>;
 
 class VirtualHidDevice {
-  public:
+public:
     // Looks for the device (once, at start-up) and keeps it open for the life of the object;
     // true when found. Its result is the gamepad-available flag.
     bool Open(HidPort& port);
@@ -26,7 +26,7 @@ class VirtualHidDevice {
     // One synchronous write of the whole report; false when absent or the write failed.
     bool WriteReport(const VirtualHidReport& report);
 
-  private:
+private:
     std::unique_ptr<HidDevice> device_;
 };
 

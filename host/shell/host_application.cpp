@@ -20,7 +20,8 @@ constexpr int kLocalTextCapacity = 1024;
 
 namespace {
 HostOptions WithProgramDirectory(HostOptions options) {
-    if (options.program_directory.empty()) options.program_directory = ProgramDirectory();
+    if (options.program_directory.empty())
+        options.program_directory = ProgramDirectory();
     return options;
 }
 }  // namespace
@@ -32,7 +33,9 @@ HostApplication::HostApplication(const HostOptions& options, const HostPlatform&
       request_quit_(std::move(request_quit)),
       profile_(options_.program_directory / "profile", platform.messages) {}
 
-HostApplication::~HostApplication() { Stop(); }
+HostApplication::~HostApplication() {
+    Stop();
+}
 
 bool HostApplication::Start() {
     status_.SetView(status_view_ ? status_view_ : &status_log_);
@@ -42,8 +45,8 @@ bool HostApplication::Start() {
     }
     DescribeSystem();
     profile_.LoadProfile();
-    udp_ = std::make_unique<CWifiNetwork_UDP>(
-        platform_.system, UdpPorts{options_.port_base, options_.port_base});
+    udp_ = std::make_unique<CWifiNetwork_UDP>(platform_.system,
+                                              UdpPorts{options_.port_base, options_.port_base});
     if (int error = udp_->BindError(); error != 0) {
         // A port held by another program leaves the host deaf: say so and end.
         Log("udp: cannot bind port %u (error %d)", options_.port_base, error);
@@ -51,8 +54,8 @@ bool HostApplication::Start() {
         return false;
     }
     replies_ = std::make_unique<ReplyLinks>(*udp_);
-    dispatcher_ = std::make_unique<CommandDispatcher>(command_queue_, dispatcher_event_,
-                                                      admitted_, *replies_, status_);
+    dispatcher_ = std::make_unique<CommandDispatcher>(command_queue_, dispatcher_event_, admitted_,
+                                                      *replies_, status_);
     replies_->SetTrace(options_.headless);
     dispatcher_->SetTrace(options_.headless);
     InstallConnectionHandlers();
@@ -117,8 +120,8 @@ void HostApplication::InstallConnectionHandlers() {
     };
     confirmation_ = std::make_unique<ConnectionConfirmation>(platform_.question, texts, profile_,
                                                              decisions_, admission_links_);
-    admission_ =
-        std::make_unique<Admission>(profile_, decisions_, *confirmation_, admission_links_, status_);
+    admission_ = std::make_unique<Admission>(profile_, decisions_, *confirmation_, admission_links_,
+                                             status_);
 
     dispatcher_->SetHandler(kCmdDiscovery, [this](const CommandPacket& packet) {
         auto reply = BuildDiscoveryReply(profile_, packet.bytes.data(), packet.length,
@@ -129,7 +132,8 @@ void HostApplication::InstallConnectionHandlers() {
         }
     });
     auto admit = [this](const CommandPacket& packet) {
-        uint8_t result = admission_->HandleRequest(packet.bytes.data(), packet.length, packet.sender);
+        uint8_t result =
+            admission_->HandleRequest(packet.bytes.data(), packet.length, packet.sender);
         Log("admission: %s gets %u (%s)",
             packet.sender ? FormatIpv4(packet.sender).c_str() : "the Bluetooth phone", result,
             AdmissionResultText(result));
@@ -142,7 +146,8 @@ void HostApplication::InstallConnectionHandlers() {
         ClientTexts texts = dispatcher_->Texts();
         auto newer = CheckClientVersion(texts.os, texts.version, options_.program_directory,
                                         platform_.messages);
-        if (!newer) return;
+        if (!newer)
+            return;
         uint8_t reply[16] = {0x02};
         std::copy(newer->begin(), newer->end(), reply + 1);
         replies_->Reply(packet.LinkByte(), packet.sender, reply, sizeof reply);
@@ -182,9 +187,8 @@ void HostApplication::InstallInputHandlers() {
 }
 
 void HostApplication::InstallSystemCommands() {
-    system_commands_ =
-        std::make_unique<SystemCommands>(platform_.system_actions, platform_.clipboard,
-                                         *gamepad_output_, !options_.no_power);
+    system_commands_ = std::make_unique<SystemCommands>(
+        platform_.system_actions, platform_.clipboard, *gamepad_output_, !options_.no_power);
     dispatcher_->SetHandler(kCmdSystemCommand, [this](const CommandPacket& packet) {
         system_commands_->HandleSystemCommand(packet.bytes.data(), packet.length);
     });
@@ -208,12 +212,18 @@ void HostApplication::OnReceiveFailure() {
 }
 
 void HostApplication::Stop() {
-    if (address_watcher_) address_watcher_->Stop();
-    if (pump_) pump_->Stop();
-    if (dispatcher_) dispatcher_->Stop();
-    if (features_) features_->Stop();
-    if (confirmation_) confirmation_->Stop();
-    if (update_server_) update_server_->Stop();
+    if (address_watcher_)
+        address_watcher_->Stop();
+    if (pump_)
+        pump_->Stop();
+    if (dispatcher_)
+        dispatcher_->Stop();
+    if (features_)
+        features_->Stop();
+    if (confirmation_)
+        confirmation_->Stop();
+    if (update_server_)
+        update_server_->Stop();
     address_watcher_.reset();
     update_server_.reset();
     pump_.reset();
@@ -224,7 +234,8 @@ void HostApplication::Stop() {
     admission_.reset();
     confirmation_.reset();
     replies_.reset();
-    if (udp_) udp_->Shutdown();
+    if (udp_)
+        udp_->Shutdown();
     udp_.reset();
 }
 

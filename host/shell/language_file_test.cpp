@@ -12,7 +12,7 @@ namespace {
 
 // A program directory of its own with lang/<name> holding the given bytes.
 class LanguageDirectory {
-  public:
+public:
     LanguageDirectory() {
         static int count = 0;
         root_ =
@@ -38,7 +38,7 @@ class LanguageDirectory {
         WriteBytes(name, leading);
     }
 
-  private:
+private:
     std::filesystem::path root_;
 };
 

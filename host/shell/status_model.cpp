@@ -34,7 +34,8 @@ void StatusModel::RedrawMainWindow() {
         any = any || changed[i];
     }
     shown_ = texts_;
-    if (view_ && any) view_->ShowStatus(texts_, changed);
+    if (view_ && any)
+        view_->ShowStatus(texts_, changed);
 }
 
 void StatusModel::ShowClientDisconnected() {
@@ -50,12 +51,18 @@ void StatusModel::ShowClientDisconnected() {
 
 const char* StatusFieldName(StatusField field) {
     switch (field) {
-        case StatusField::kAddressList: return "addresses";
-        case StatusField::kBluetooth: return "bluetooth";
-        case StatusField::kClientName: return "client name";
-        case StatusField::kClientVersion: return "client version";
-        case StatusField::kClientOs: return "client OS";
-        case StatusField::kClientAddress: return "client address";
+        case StatusField::kAddressList:
+            return "addresses";
+        case StatusField::kBluetooth:
+            return "bluetooth";
+        case StatusField::kClientName:
+            return "client name";
+        case StatusField::kClientVersion:
+            return "client version";
+        case StatusField::kClientOs:
+            return "client OS";
+        case StatusField::kClientAddress:
+            return "client address";
     }
     return "?";
 }
@@ -64,11 +71,14 @@ void StatusLogView::ShowStatus(const StatusTexts& texts,
                                const std::array<bool, kStatusFieldCount>& changed) {
     std::string line;
     for (int i = 0; i < kStatusFieldCount; ++i) {
-        if (!changed[i]) continue;
-        if (!line.empty()) line += "; ";
+        if (!changed[i])
+            continue;
+        if (!line.empty())
+            line += "; ";
         std::string value = Utf16ToUtf8(texts[i]);
         for (char& c : value) {
-            if (c == '\n') c = ' ';
+            if (c == '\n')
+                c = ' ';
         }
         line += StatusFieldName(static_cast<StatusField>(i));
         line += "=\"" + value + "\"";

@@ -8,7 +8,7 @@ namespace {
 
 // Appends with truncation at the description's capacity.
 class DescriptionBuilder {
-  public:
+public:
     void Append(std::u16string_view piece) {
         size_t room = kOsDescriptionMaxLength - text_.size();
         text_.append(piece.substr(0, room));
@@ -19,7 +19,7 @@ class DescriptionBuilder {
     }
     std::u16string& Text() { return text_; }
 
-  private:
+private:
     std::u16string text_;
 };
 

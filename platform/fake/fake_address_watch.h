@@ -18,7 +18,8 @@ public:
     bool WaitForChange() override {
         std::unique_lock lock(lock_);
         changed_.wait(lock, [this] { return cancelled_ || pending_ > 0; });
-        if (cancelled_) return false;
+        if (cancelled_)
+            return false;
         --pending_;
         return true;
     }

@@ -4,7 +4,7 @@ namespace quivan {
 namespace {
 
 class FakeHidDevice : public HidDevice {
-  public:
+public:
     explicit FakeHidDevice(std::shared_ptr<FakeHidDeviceState> state) : state_(std::move(state)) {}
 
     bool WriteReport(const uint8_t* report, size_t size) override {
@@ -12,7 +12,7 @@ class FakeHidDevice : public HidDevice {
         return state_->write_succeeds;
     }
 
-  private:
+private:
     std::shared_ptr<FakeHidDeviceState> state_;
 };
 

@@ -15,7 +15,7 @@ struct FakeHidDeviceState {
 };
 
 class FakeHidPort : public HidPort {
-  public:
+public:
     // Devices the port reports as present, in enumeration order; shared with opened devices.
     std::vector<std::shared_ptr<FakeHidDeviceState>> devices;
 

@@ -22,7 +22,7 @@ struct FakeInputEvent {
 };
 
 class FakeInput : public InputPort {
-  public:
+public:
     bool caps_lock_on = false;
     // Answers of VirtualKeyToScanCode; keys not in the map have no scan code.
     std::map<uint16_t, uint16_t> scan_codes;
@@ -39,7 +39,7 @@ class FakeInput : public InputPort {
     std::vector<FakeInputEvent> Events() const;
     void Clear();
 
-  private:
+private:
     void Append(const FakeInputEvent& event);
 
     mutable std::mutex mutex_;

@@ -6,7 +6,7 @@
 namespace quivan {
 
 class FakeOsVersion : public OsVersionPort {
-  public:
+public:
     OsVersionRecord record;
     bool readable = true;
     int reads = 0;

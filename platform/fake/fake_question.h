@@ -32,7 +32,8 @@ public:
         asked_.push_back({title, message, yes, no});
         changed_.notify_all();
         changed_.wait(lock, [this] { return cancelled_ || !answers_.empty(); });
-        if (cancelled_) return false;
+        if (cancelled_)
+            return false;
         bool answer = answers_.front();
         answers_.pop_front();
         return answer;

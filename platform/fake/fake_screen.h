@@ -9,7 +9,7 @@
 namespace quivan {
 
 class FakeScreen : public ScreenPort {
-  public:
+public:
     // The screen's picture: width x height pixels, top row first, 3 bytes each (blue, green,
     // red) with no padding.
     void SetPicture(int width, int height, std::vector<uint8_t> bgr_top_down);
@@ -31,7 +31,7 @@ class FakeScreen : public ScreenPort {
     int copy_count = 0;
     int draw_cursor_count = 0;
 
-  private:
+private:
     void Render(const BgrImage& image) const;
 
     int width_ = 0;

@@ -2,10 +2,13 @@
 
 namespace quivan {
 
-std::string FakeSystem::HostName() { return host_name; }
+std::string FakeSystem::HostName() {
+    return host_name;
+}
 
 bool FakeSystem::ReadIpv4Addresses(std::vector<Ipv4AddressRow>& out) {
-    if (!address_table_readable) return false;
+    if (!address_table_readable)
+        return false;
     out = rows;
     return true;
 }

@@ -33,7 +33,7 @@ constexpr int kTagUsage = 0x0;
 constexpr uint8_t kLongItemPrefix = 0xFE;
 
 class HidrawDevice : public HidDevice {
-  public:
+public:
     explicit HidrawDevice(int fd) : fd_(fd) {}
     ~HidrawDevice() override { ::close(fd_); }
 
@@ -45,7 +45,7 @@ class HidrawDevice : public HidDevice {
         return written == static_cast<ssize_t>(size);
     }
 
-  private:
+private:
     int fd_;
 };
 

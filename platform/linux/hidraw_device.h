@@ -29,7 +29,7 @@ std::vector<HidCollectionUsage> TopLevelCollections(std::span<const uint8_t> des
 bool ParseHidId(const std::string& uevent, uint16_t& vendor_id, uint16_t& product_id);
 
 class HidrawPort : public HidPort {
-  public:
+public:
     // `sysfs_root` and `dev_root` are "/sys" and "/dev" on a running system.
     explicit HidrawPort(std::string sysfs_root = "/sys", std::string dev_root = "/dev");
 
@@ -37,7 +37,7 @@ class HidrawPort : public HidPort {
     // collections has the usage page and usage, opened for writing.
     std::unique_ptr<HidDevice> OpenDevice(const HidDeviceIdentity& wanted) override;
 
-  private:
+private:
     std::string sysfs_root_;
     std::string dev_root_;
 };

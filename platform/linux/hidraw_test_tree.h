@@ -27,7 +27,7 @@ inline std::vector<uint8_t> OneCollectionDescriptor(uint16_t usage_page, uint8_t
 }
 
 class HidrawTestTree {
-  public:
+public:
     HidrawTestTree() {
         char path[] = "/tmp/quivan-hidraw-XXXXXX";
         root_ = mkdtemp(path) ? path : "";
@@ -74,7 +74,7 @@ class HidrawTestTree {
                                     std::istreambuf_iterator<char>());
     }
 
-  private:
+private:
     std::string root_;
     size_t count_ = 0;
 };

@@ -12,7 +12,7 @@
 namespace quivan {
 
 class LinuxOsVersion : public OsVersionPort {
-  public:
+public:
     // Reads /etc/os-release, or /usr/lib/os-release when the first is absent.
     LinuxOsVersion();
     // Reads the first of these files that can be opened.
@@ -21,7 +21,7 @@ class LinuxOsVersion : public OsVersionPort {
     // False only when uname fails; without an os-release file the distribution is "Linux".
     bool ReadOsVersion(OsVersionRecord& record) override;
 
-  private:
+private:
     std::vector<std::filesystem::path> os_release_files_;
 };
 

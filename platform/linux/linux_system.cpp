@@ -12,16 +12,19 @@ namespace quivan {
 
 std::string LinuxSystem::HostName() {
     char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0) return {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
     return name;
 }
 
 bool LinuxSystem::ReadIpv4Addresses(std::vector<Ipv4AddressRow>& rows) {
     rows.clear();
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
+    if (getifaddrs(&list) != 0)
+        return false;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         Ipv4AddressRow row;
         row.address = ntohl(address->sin_addr.s_addr);

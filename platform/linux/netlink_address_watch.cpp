@@ -15,7 +15,8 @@ namespace quivan {
 NetlinkAddressWatch::NetlinkAddressWatch() {
     socket_ = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (socket_ < 0) return;
+    if (socket_ < 0)
+        return;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_IPV4_IFADDR;
@@ -26,23 +27,29 @@ NetlinkAddressWatch::NetlinkAddressWatch() {
 }
 
 NetlinkAddressWatch::~NetlinkAddressWatch() {
-    if (socket_ >= 0) close(socket_);
-    if (wake_ >= 0) close(wake_);
+    if (socket_ >= 0)
+        close(socket_);
+    if (wake_ >= 0)
+        close(wake_);
 }
 
 bool NetlinkAddressWatch::WaitForChange() {
-    if (!IsOpen()) return false;
+    if (!IsOpen())
+        return false;
     alignas(nlmsghdr) char buffer[8192];
     for (;;) {
         pollfd watched[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
-        if (watched[1].revents) return false;
+        if (watched[1].revents)
+            return false;
         ssize_t length = recv(socket_, buffer, sizeof buffer, 0);
         if (length < 0) {
-            if (errno == EINTR || errno == ENOBUFS) return true;  // lost messages: recheck
+            if (errno == EINTR || errno == ENOBUFS)
+                return true;  // lost messages: recheck
             return false;
         }
         auto remaining = static_cast<unsigned>(length);
@@ -56,7 +63,8 @@ bool NetlinkAddressWatch::WaitForChange() {
 }
 
 void NetlinkAddressWatch::Cancel() {
-    if (wake_ < 0) return;
+    if (wake_ < 0)
+        return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
 }

@@ -29,11 +29,14 @@ TEST(NetlinkAddressWatch, AddedAddressIsReported) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (unshare(CLONE_NEWNET) != 0) _exit(77);
+        if (unshare(CLONE_NEWNET) != 0)
+            _exit(77);
         NetlinkAddressWatch watch;
-        if (!watch.IsOpen()) _exit(2);
+        if (!watch.IsOpen())
+            _exit(2);
         auto changed = std::async(std::launch::async, [&] { return watch.WaitForChange(); });
-        if (std::system("ip link set lo up && ip addr add 10.77.0.1/32 dev lo") != 0) _exit(77);
+        if (std::system("ip link set lo up && ip addr add 10.77.0.1/32 dev lo") != 0)
+            _exit(77);
         if (changed.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             watch.Cancel();
             _exit(3);
@@ -43,7 +46,8 @@ TEST(NetlinkAddressWatch, AddedAddressIsReported) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace or ip command here";
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no network namespace or ip command here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -24,7 +24,7 @@ void SetWhy(std::string* why, const std::string& what, const std::string& system
 // One mapping of a POSIX shared memory object. The creator's mapping removes the name when
 // it goes, provided the name still refers to the object it created.
 class PosixSharedMemory : public SharedMemory {
-  public:
+public:
     PosixSharedMemory(std::string system_name, void* data, size_t size, bool creator, dev_t dev,
                       ino_t ino)
         : system_name_(std::move(system_name)),
@@ -45,7 +45,7 @@ class PosixSharedMemory : public SharedMemory {
     uint8_t* Data() override { return static_cast<uint8_t*>(data_); }
     size_t Size() const override { return size_; }
 
-  private:
+private:
     bool StillNamesOurObject() const {
         int fd = shm_open(system_name_.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (fd < 0)
@@ -152,7 +152,7 @@ std::unique_ptr<PosixSharedMemory> OpenMapping(std::string_view name, size_t siz
 
 // The event's flag word lives at the start of its own shared memory object.
 class PosixNamedEvent : public NamedEvent {
-  public:
+public:
     static_assert(std::atomic_ref<uint32_t>::is_always_lock_free,
                   "a flag shared between processes must be lock-free");
     explicit PosixNamedEvent(std::unique_ptr<PosixSharedMemory> memory)
@@ -162,7 +162,7 @@ class PosixNamedEvent : public NamedEvent {
     bool IsSet() const override { return Flag().load(std::memory_order_acquire) != 0; }
     void Reset() override { Flag().store(0, std::memory_order_release); }
 
-  private:
+private:
     std::atomic_ref<uint32_t> Flag() const {
         return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(memory_->Data()));
     }

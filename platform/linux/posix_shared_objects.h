@@ -13,7 +13,7 @@
 namespace quivan {
 
 class PosixSharedObjects : public SharedObjectsPort {
-  public:
+public:
     // The name passed to shm_open for NAME; empty when NAME cannot be used (empty, or holding
     // a slash or a character that is not a letter, digit, '_', '-' or '.').
     static std::string SystemName(std::string_view name);

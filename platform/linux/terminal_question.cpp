@@ -31,13 +31,17 @@ bool TerminalQuestion::AskYesNo(const std::u16string& title, const std::u16strin
     while (!cancelled_.load()) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         int ready = poll(&input, 1, kPollMilliseconds);
-        if (ready < 0) break;
-        if (ready == 0) continue;
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
         char c;
         ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n <= 0) break;  // end of input: nobody will answer
+        if (n <= 0)
+            break;  // end of input: nobody will answer
         if (c == '\n' || c == '\r') {
-            if (line.empty()) continue;
+            if (line.empty())
+                continue;
             char first = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
             bool answer = first == 'y';
             Log("question \"%s\": answered %s", question.c_str(), answer ? "yes" : "no");
@@ -49,6 +53,8 @@ bool TerminalQuestion::AskYesNo(const std::u16string& title, const std::u16strin
     return false;
 }
 
-void TerminalQuestion::CancelQuestions() { cancelled_.store(true); }
+void TerminalQuestion::CancelQuestions() {
+    cancelled_.store(true);
+}
 
 }  // namespace quivan

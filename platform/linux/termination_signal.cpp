@@ -1,9 +1,9 @@
 #include "platform/linux/termination_signal.h"
 
-#include <csignal>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace quivan {
 
@@ -33,6 +33,8 @@ int WaitForTermination() {
     return signal_number == SIGUSR1 ? 0 : signal_number;
 }
 
-void RequestTermination() { kill(getpid(), SIGUSR1); }
+void RequestTermination() {
+    kill(getpid(), SIGUSR1);
+}
 
 }  // namespace quivan

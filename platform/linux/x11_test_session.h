@@ -9,7 +9,7 @@
 namespace quivan {
 
 class X11TestSession {
-  public:
+public:
     X11TestSession() = default;
     ~X11TestSession();
     X11TestSession(const X11TestSession&) = delete;
@@ -25,7 +25,7 @@ class X11TestSession {
     bool StartWindowManager();
     void StopWindowManager();
 
-  private:
+private:
     void StopServer();
 
     pid_t server_ = -1;

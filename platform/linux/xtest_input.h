@@ -19,7 +19,7 @@ namespace quivan {
 int ScanCodeToX11KeyCode(uint16_t scan_code, bool extended);
 
 class XTestInput : public InputPort {
-  public:
+public:
     // Connects to `display_name` (null: $DISPLAY); null when the display cannot be opened or
     // has no XTest extension.
     static std::unique_ptr<XTestInput> Open(const char* display_name = nullptr);
@@ -43,7 +43,7 @@ class XTestInput : public InputPort {
         unsigned long caps_lock = 0;
     };
 
-  private:
+private:
     explicit XTestInput(_XDisplay* display);
     uint16_t VirtualKeyToScanCodeLocked(uint16_t virtual_key);
     void ClickWheel(int button, int clicks);

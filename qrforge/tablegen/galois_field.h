@@ -9,7 +9,7 @@
 namespace quivan::qr {
 
 class GaloisField256 {
-  public:
+public:
     GaloisField256() {
         unsigned value = 1;
         for (int i = 0; i < 255; ++i) {
@@ -45,7 +45,7 @@ class GaloisField256 {
         return poly;
     }
 
-  private:
+private:
     std::array<uint8_t, 256> exp_{};
     std::array<uint8_t, 256> log_{};
 };

@@ -14,7 +14,7 @@ struct GridPosition {
 };
 
 class SymbolGrid {
-  public:
+public:
     explicit SymbolGrid(int version);
 
     int Version() const { return version_; }
@@ -32,7 +32,7 @@ class SymbolGrid {
     // The 18-bit version information word (versions 7 and up).
     static uint32_t VersionWord(int version);
 
-  private:
+private:
     int Index(int column, int row) const { return column * side_ + row; }
     void Reserve(int column, int row, bool dark);
     void DrawFinder(int left, int top);

@@ -22,7 +22,8 @@ namespace {
 
 bool PortIsFree(int type, uint16_t port) {
     int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -62,7 +63,8 @@ HostProcess::~HostProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (terminal_ >= 0) close(terminal_);
+    if (terminal_ >= 0)
+        close(terminal_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
 }
@@ -81,9 +83,11 @@ bool HostProcess::Start(const std::vector<std::string>& arguments,
 
 bool HostProcess::StartWithTerminal(const std::vector<std::string>& arguments) {
     terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return false;
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0)
+        return false;
     const char* name = ptsname(terminal_);
-    if (!name) return false;
+    if (!name)
+        return false;
     return Spawn(arguments, name, std::chrono::seconds(10));
 }
 
@@ -100,32 +104,37 @@ bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::st
                                       std::to_string(port_base_)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
+    for (auto& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
     std::string log_path = (directory_ / "host.log").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // The host speaks English whatever the machine's locale, so tests can read its texts.
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string variable = *entry;
         for (const char* name : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="}) {
-            if (variable.rfind(name, 0) == 0) variable.clear();
+            if (variable.rfind(name, 0) == 0)
+                variable.clear();
         }
         for (const std::string& extra : extra_environment_) {
-            if (variable.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) variable.clear();
+            if (variable.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0)
+                variable.clear();
         }
-        if (!variable.empty()) environment.push_back(variable);
+        if (!variable.empty())
+            environment.push_back(variable);
     }
     environment.push_back("LANG=C.UTF-8");
     environment.insert(environment.end(), extra_environment_.begin(), extra_environment_.end());
     std::vector<char*> envp;
-    for (auto& variable : environment) envp.push_back(variable.data());
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
     envp.push_back(nullptr);
     int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -137,25 +146,30 @@ bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::st
 }
 
 bool HostProcess::IsRunning() {
-    if (pid_ <= 0 || exit_code_ != -1) return false;
+    if (pid_ <= 0 || exit_code_ != -1)
+        return false;
     int status = 0;
     pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == 0) return true;
-    if (done == pid_) exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done == 0)
+        return true;
+    if (done == pid_)
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
 }
 
 int HostProcess::WaitForExit(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (IsRunning()) {
-        if (std::chrono::steady_clock::now() > deadline) return -1;
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return exit_code_ >= 128 ? -1 : exit_code_;
 }
 
 int HostProcess::Stop(std::chrono::milliseconds timeout) {
-    if (IsRunning()) kill(pid_, SIGTERM);
+    if (IsRunning())
+        kill(pid_, SIGTERM);
     return WaitForExit(timeout);
 }
 
@@ -169,7 +183,8 @@ std::string HostProcess::Log() const {
 bool HostProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (Log().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;

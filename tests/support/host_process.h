@@ -58,7 +58,7 @@ private:
 
     std::filesystem::path directory_;
     std::vector<std::string> extra_environment_;  // NAME=value, over the inherited ones
-    int terminal_ = -1;  // the pseudo-terminal's controlling side
+    int terminal_ = -1;                           // the pseudo-terminal's controlling side
     uint16_t port_base_;
     pid_t pid_ = -1;
     int exit_code_ = -1;

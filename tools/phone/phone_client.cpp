@@ -15,7 +15,8 @@ constexpr uint8_t kLinkWifiDatagram = 1;
 bool PhoneClient::Open(std::string* error) {
     socket_ = Socket::Udp();
     if (!socket_.IsOpen()) {
-        if (error) *error = "cannot create a UDP socket";
+        if (error)
+            *error = "cannot create a UDP socket";
         return false;
     }
     // The host binds its command port on every address; the phone shares it on its own.
@@ -41,20 +42,23 @@ bool PhoneClient::SendTo(const std::vector<uint8_t>& packet, Ipv4 address) {
 }
 
 std::optional<Datagram> PhoneClient::Receive(std::chrono::milliseconds timeout) {
-    if (timeout.count() < 1) timeout = std::chrono::milliseconds(1);
+    if (timeout.count() < 1)
+        timeout = std::chrono::milliseconds(1);
     socket_.SetReceiveTimeout(timeout);
     Datagram datagram;
     datagram.bytes.resize(65536);
-    int length = socket_.ReceiveFrom(datagram.bytes.data(), datagram.bytes.size(), &datagram.from,
-                                     nullptr);
-    if (length < 0) return std::nullopt;
+    int length =
+        socket_.ReceiveFrom(datagram.bytes.data(), datagram.bytes.size(), &datagram.from, nullptr);
+    if (length < 0)
+        return std::nullopt;
     datagram.bytes.resize(static_cast<size_t>(std::min(length, 65536)));
     return datagram;
 }
 
 std::optional<Datagram> PhoneClient::Ask(const std::vector<uint8_t>& packet,
                                          std::chrono::milliseconds timeout) {
-    if (!Send(packet)) return std::nullopt;
+    if (!Send(packet))
+        return std::nullopt;
     return Receive(timeout);
 }
 
@@ -106,26 +110,37 @@ std::vector<uint8_t> MakeAdmissionRequest(const uint8_t (&phone_id)[8], const st
     append_counted(name_bytes.substr(0, 254));
     append_counted(version);
     append_counted(os);
-    if (password) append_counted(*password);
+    if (password)
+        append_counted(*password);
     return packet;
 }
 
 const char* AdmissionResultMeaning(uint8_t result) {
     switch (result) {
-        case 6: return "admitted";
-        case 7: return "a password is required";
-        case 8: return "a password is required (allow list in use)";
-        case 9: return "the user is being asked";
-        case 10: return "the user is being asked (allow list in use)";
-        case 11: return "refused";
-        case 12: return "refused: only phones in the allow list may connect";
-        case 13: return "wrong password";
-        default: return "unknown answer";
+        case 6:
+            return "admitted";
+        case 7:
+            return "a password is required";
+        case 8:
+            return "a password is required (allow list in use)";
+        case 9:
+            return "the user is being asked";
+        case 10:
+            return "the user is being asked (allow list in use)";
+        case 11:
+            return "refused";
+        case 12:
+            return "refused: only phones in the allow list may connect";
+        case 13:
+            return "wrong password";
+        default:
+            return "unknown answer";
     }
 }
 
 std::optional<DiscoveryAnswer> ParseDiscoveryReply(const std::vector<uint8_t>& reply) {
-    if (reply.size() < 3 || reply[0] != 0x05 || reply.size() < 3u + reply[2]) return std::nullopt;
+    if (reply.size() < 3 || reply[0] != 0x05 || reply.size() < 3u + reply[2])
+        return std::nullopt;
     DiscoveryAnswer answer;
     answer.policy = reply[1];
     answer.host_name = Utf16ToUtf8(Utf16LeBytesToString(reply.data() + 3, reply[2]));
@@ -134,11 +149,16 @@ std::optional<DiscoveryAnswer> ParseDiscoveryReply(const std::vector<uint8_t>& r
 
 const char* PolicyMeaning(uint8_t policy) {
     switch (policy) {
-        case 0: return "any phone may connect";
-        case 1: return "the user confirms each new phone";
-        case 2: return "a password is needed";
-        case 3: return "only known phones may connect";
-        default: return "unknown policy";
+        case 0:
+            return "any phone may connect";
+        case 1:
+            return "the user confirms each new phone";
+        case 2:
+            return "a password is needed";
+        case 3:
+            return "only known phones may connect";
+        default:
+            return "unknown policy";
     }
 }
 
@@ -154,7 +174,8 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
         } else if (c >= 'A' && c <= 'F') {
             value = c - 'A' + 10;
         } else if (c == ' ' || c == ':' || c == '-') {
-            if (high >= 0) return std::nullopt;
+            if (high >= 0)
+                return std::nullopt;
             continue;
         } else {
             return std::nullopt;
@@ -166,7 +187,8 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
             high = -1;
         }
     }
-    if (high >= 0) return std::nullopt;
+    if (high >= 0)
+        return std::nullopt;
     return bytes;
 }
 

@@ -15,9 +15,9 @@
 namespace quivan::phone {
 
 struct PhoneOptions {
-    Ipv4 bind_address = 0;              // the phone's own address (0: any)
+    Ipv4 bind_address = 0;  // the phone's own address (0: any)
     Ipv4 host_address = MakeIpv4(127, 0, 0, 1);
-    uint16_t port = 28451;              // the host's command port and the phone's reply port
+    uint16_t port = 28451;  // the host's command port and the phone's reply port
 };
 
 struct Datagram {

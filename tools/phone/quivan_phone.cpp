@@ -45,7 +45,8 @@ const char kUsage[] =
     "  --timeout MS     how long to wait for answers (default 1000)\n";
 
 int Usage(const char* problem) {
-    if (problem) std::fprintf(stderr, "quivan-phone: %s\n", problem);
+    if (problem)
+        std::fprintf(stderr, "quivan-phone: %s\n", problem);
     std::fputs(kUsage, stderr);
     std::fputs(kInputCommandUsage, stderr);
     std::fputs(kScreenCommandUsage, stderr);
@@ -55,8 +56,7 @@ int Usage(const char* problem) {
 }
 
 void PrintDatagram(const Datagram& datagram) {
-    std::printf("%s: %s\n", FormatIpv4(datagram.from).c_str(),
-                FormatHex(datagram.bytes).c_str());
+    std::printf("%s: %s\n", FormatIpv4(datagram.from).c_str(), FormatHex(datagram.bytes).c_str());
 }
 
 // Prints every answer that arrives within the time; the count of answers.
@@ -64,11 +64,13 @@ int PrintAnswers(PhoneClient& phone, milliseconds timeout) {
     int count = 0;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left = std::chrono::duration_cast<milliseconds>(deadline -
-                                                             std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        auto left =
+            std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
         auto datagram = phone.Receive(left);
-        if (!datagram) break;
+        if (!datagram)
+            break;
         PrintDatagram(*datagram);
         ++count;
     }
@@ -94,18 +96,22 @@ int main(int argc, char** argv) {
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         std::string option = argv[i];
-        if (option == "--help") return Usage(nullptr), 0;
-        if (i + 1 >= argc) return Usage(("missing value after " + option).c_str());
+        if (option == "--help")
+            return Usage(nullptr), 0;
+        if (i + 1 >= argc)
+            return Usage(("missing value after " + option).c_str());
         std::string value = argv[++i];
         if (option == "--host" || option == "--bind") {
             auto address = ParseIpv4(value);
-            if (!address) return Usage(("not an IPv4 address: " + value).c_str());
+            if (!address)
+                return Usage(("not an IPv4 address: " + value).c_str());
             (option == "--host" ? options.host_address : options.bind_address) = *address;
             host_given = host_given || option == "--host";
             bind_given = bind_given || option == "--bind";
         } else if (option == "--port") {
             int port = std::atoi(value.c_str());
-            if (port < 1 || port > 65535) return Usage("--port needs 1 to 65535");
+            if (port < 1 || port > 65535)
+                return Usage("--port needs 1 to 65535");
             options.port = static_cast<uint16_t>(port);
         } else if (option == "--timeout") {
             timeout = milliseconds(std::atoi(value.c_str()));
@@ -113,12 +119,15 @@ int main(int argc, char** argv) {
             return Usage(("unknown option " + option).c_str());
         }
     }
-    if (i >= argc) return Usage("no command");
+    if (i >= argc)
+        return Usage("no command");
     std::string command = argv[i++];
     std::vector<std::string> words(argv + i, argv + argc);
 
-    if (command == "qr") return RunQrCommand(words);
-    if (command == "discover" && !host_given) options.host_address = 0xFFFFFFFF;
+    if (command == "qr")
+        return RunQrCommand(words);
+    if (command == "discover" && !host_given)
+        options.host_address = 0xFFFFFFFF;
     if (!bind_given && (options.host_address >> 24) == 127) {
         // A phone on the host's own machine needs an address of its own, or the host's
         // command socket and the phone's reply socket would share one address and port.
@@ -136,19 +145,22 @@ int main(int argc, char** argv) {
     if (command == "discover" && words.empty()) {
         uint8_t id[8];
         std::random_device random;
-        for (auto& byte : id) byte = static_cast<uint8_t>(random());
+        for (auto& byte : id)
+            byte = static_cast<uint8_t>(random());
         phone.Send(MakeDiscovery(id));
         int hosts = 0;
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (auto datagram = phone.Receive(std::chrono::duration_cast<milliseconds>(
                    deadline - std::chrono::steady_clock::now()))) {
             auto answer = ParseDiscoveryReply(datagram->bytes);
-            if (!answer) continue;
+            if (!answer)
+                continue;
             std::printf("%s: \"%s\", policy %u (%s)\n", FormatIpv4(datagram->from).c_str(),
                         answer->host_name.c_str(), answer->policy, PolicyMeaning(answer->policy));
             ++hosts;
         }
-        if (hosts == 0) std::fprintf(stderr, "quivan-phone: no host answered\n");
+        if (hosts == 0)
+            std::fprintf(stderr, "quivan-phone: no host answered\n");
         return hosts > 0 ? 0 : 1;
     }
     if (command == "connect") {
@@ -156,7 +168,8 @@ int main(int argc, char** argv) {
         std::string name = "quivan-phone";
         uint8_t id[8] = {'q', 'u', 'i', 'v', 'a', 'n', 0, 1};
         for (size_t w = 0; w < words.size(); w += 2) {
-            if (w + 1 >= words.size()) return Usage(("missing value after " + words[w]).c_str());
+            if (w + 1 >= words.size())
+                return Usage(("missing value after " + words[w]).c_str());
             const std::string& value = words[w + 1];
             if (words[w] == "--password") {
                 password = value;
@@ -164,14 +177,15 @@ int main(int argc, char** argv) {
                 name = value;
             } else if (words[w] == "--id") {
                 auto bytes = ParseHex(value);
-                if (!bytes || bytes->size() != 8) return Usage("--id needs 16 hex digits");
+                if (!bytes || bytes->size() != 8)
+                    return Usage("--id needs 16 hex digits");
                 std::memcpy(id, bytes->data(), 8);
             } else {
                 return Usage(("unknown connect option " + words[w]).c_str());
             }
         }
-        auto answer = phone.Ask(MakeAdmissionRequest(id, name, "1.0", "quivan-phone", password),
-                                timeout);
+        auto answer =
+            phone.Ask(MakeAdmissionRequest(id, name, "1.0", "quivan-phone", password), timeout);
         while (answer && answer->bytes.size() == 1 &&
                (answer->bytes[0] == 9 || answer->bytes[0] == 10)) {
             std::printf("%u %s\n", answer->bytes[0], AdmissionResultMeaning(answer->bytes[0]));
@@ -193,8 +207,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quivan-phone: no answer to the ping\n");
             return 1;
         }
-        auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              start);
+        auto took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         std::printf("answer 01 from %s in %.3f ms\n", FormatIpv4(answer->from).c_str(),
                     took.count());
         return 0;
@@ -207,7 +221,8 @@ int main(int argc, char** argv) {
         }
         bool ok = AskText(phone, 0, model, timeout) && AskText(phone, 1, make, timeout) &&
                   AskText(phone, 7, words[1], timeout);
-        if (!ok) return 1;
+        if (!ok)
+            return 1;
         phone.Send(MakeTextCommand(9, words[2]));
         std::printf("host knows this phone as \"%s\" (%s, version %s)\n", words[0].c_str(),
                     words[1].c_str(), words[2].c_str());
@@ -217,9 +232,11 @@ int main(int argc, char** argv) {
     }
     if (command == "raw" && words.size() >= 1) {
         std::string hex;
-        for (const auto& word : words) hex += word + " ";
+        for (const auto& word : words)
+            hex += word + " ";
         auto bytes = ParseHex(hex);
-        if (!bytes || bytes->empty()) return Usage("raw needs hex bytes, e.g. raw 08");
+        if (!bytes || bytes->empty())
+            return Usage("raw needs hex bytes, e.g. raw 08");
         if (!phone.Send(*bytes)) {
             std::fprintf(stderr, "quivan-phone: send failed\n");
             return 1;
@@ -227,12 +244,19 @@ int main(int argc, char** argv) {
         PrintAnswers(phone, timeout);
         return 0;
     }
-    if (command == "files") return RunFilesCommand(phone, words);
-    if (command == "paste") return RunPasteCommand(phone, words);
-    if (command == "update-client") return RunUpdateClientCommand(phone, words, timeout);
-    if (int result = RunInputCommand(phone, command, words); result >= 0) return result;
-    if (command == "screen") return RunScreenCommand(phone, words);
-    if (command == "video") return RunVideoCommand(phone, words);
-    if (command == "slides") return RunSlidesCommand(phone, words);
+    if (command == "files")
+        return RunFilesCommand(phone, words);
+    if (command == "paste")
+        return RunPasteCommand(phone, words);
+    if (command == "update-client")
+        return RunUpdateClientCommand(phone, words, timeout);
+    if (int result = RunInputCommand(phone, command, words); result >= 0)
+        return result;
+    if (command == "screen")
+        return RunScreenCommand(phone, words);
+    if (command == "video")
+        return RunVideoCommand(phone, words);
+    if (command == "slides")
+        return RunSlidesCommand(phone, words);
     return Usage(("unknown command or wrong arguments: " + command).c_str());
 }

@@ -27,7 +27,8 @@ bool ReceiveExactly(Socket& socket, uint8_t* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
         int n = socket.Receive(buffer + done, count - done);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -36,7 +37,8 @@ bool ReceiveExactly(Socket& socket, uint8_t* buffer, size_t count) {
 
 int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& words,
                            std::chrono::milliseconds timeout) {
-    if (words.empty()) return Fail("update-client needs the file to write the package to");
+    if (words.empty())
+        return Fail("update-client needs the file to write the package to");
     std::string os = "Android (quivan-phone)";
     if (words.size() == 3 && words[1] == "--os") {
         os = words[2];
@@ -44,7 +46,8 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
         return Fail("usage: update-client OUT [--os TEXT]");
     }
     auto stored = phone.Ask(MakeTextCommand(kClientOsText, os), timeout);
-    if (!stored) return Fail("the host did not answer the OS text");
+    if (!stored)
+        return Fail("the host did not answer the OS text");
 
     auto announced = phone.Ask({kStartUpdateServer, 1}, timeout);
     if (!announced || announced->bytes != std::vector<uint8_t>{kListening}) {
@@ -53,8 +56,10 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
     Socket connection;
     for (int attempt = 0;; ++attempt) {
         connection = Socket::Tcp();
-        if (connection.Connect(phone.Options().host_address, phone.Options().port) == 0) break;
-        if (attempt == 50) return Fail("cannot connect to the host's update server");
+        if (connection.Connect(phone.Options().host_address, phone.Options().port) == 0)
+            break;
+        if (attempt == 50)
+            return Fail("cannot connect to the host's update server");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     connection.SetReceiveTimeout(std::chrono::seconds(30));
@@ -65,14 +70,17 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
         return Fail("the host closed the connection without a package");
     }
     uint64_t size = 0;
-    for (int i = 7; i >= 0; --i) size = size << 8 | size_bytes[i];
+    for (int i = 7; i >= 0; --i)
+        size = size << 8 | size_bytes[i];
     std::ofstream out(words[0], std::ios::binary);
-    if (!out) return Fail(("cannot write " + words[0]).c_str());
+    if (!out)
+        return Fail(("cannot write " + words[0]).c_str());
     std::vector<uint8_t> buffer(65536);
     uint64_t received = 0;
     while (received < size) {
         int n = connection.Receive(buffer.data(), buffer.size());
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         out.write(reinterpret_cast<const char*>(buffer.data()), n);
         received += static_cast<uint64_t>(n);
     }
@@ -89,22 +97,25 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
 }
 
 int RunQrCommand(const std::vector<std::string>& words) {
-    if (words.size() != 2) return Fail("usage: qr TEXT OUT.png");
+    if (words.size() != 2)
+        return Fail("usage: qr TEXT OUT.png");
     SharedLibrary library;
     if (!library.Load(SharedLibrary::BesideProgram(kQrforgeLibraryName))) {
         return Fail(("cannot load qrforge: " + library.Error()).c_str());
     }
     auto* generate = library.FindFunction<GenQRCode2BitmapFunction>(kGenQRCode2BitmapName);
     auto* release = library.FindFunction<FreeQRCodeBitmapFunction>(kFreeQRCodeBitmapName);
-    if (!generate || !release) return Fail("qrforge lacks its exports");
+    if (!generate || !release)
+        return Fail("qrforge lacks its exports");
     const std::string& text = words[0];
     MonoBitmap* bitmap =
         generate(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
-    if (!bitmap) return Fail("the text is too long for a QR code");
+    if (!bitmap)
+        return Fail("the text is too long for a QR code");
     bool written = WriteGreyPng(words[1], bitmap->Width(), bitmap->Height(), bitmap->Pixels(),
                                 bitmap->Stride());
-    std::printf("%dx%d QR code of %zu bytes%s %s\n", bitmap->Width(), bitmap->Height(),
-                text.size(), written ? " written to" : ": cannot write", words[1].c_str());
+    std::printf("%dx%d QR code of %zu bytes%s %s\n", bitmap->Width(), bitmap->Height(), text.size(),
+                written ? " written to" : ": cannot write", words[1].c_str());
     release(bitmap);
     return written ? 0 : 1;
 }
