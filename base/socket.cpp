@@ -6,8 +6,10 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include <mswsock.h>
+// winsock2.h must come before the other Winsock headers.
 #include <winsock2.h>
+
+#include <mswsock.h>
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
