@@ -58,10 +58,12 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
                                        name + u" " + texts_("IDS_CONNECTIONCONFIRM_MSG"), yes, no);
     if (stopping_.load())
         admitted = false;
+    // The decision is recorded before the phone hears it: its next request or command may
+    // arrive at once.
     if (admitted) {
-        Answer(record, kAccepted);
         links_.admit_sender(record.link_kind == 1 ? record.reply_address : 0);
         decisions_.Accept(record.id);
+        Answer(record, kAccepted);
         bool add = question_.AskYesNo(texts_("IDS_CONFIRM_ADDTOALLOWLIST_TITLE"),
                                       texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG1") + u" " + name +
                                           u" " + texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG2"),
@@ -69,8 +71,8 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
         if (add && !stopping_.load())
             profile_.AddToAllowList(record.id, record.name);
     } else {
-        Answer(record, kRefusedByUser);
         decisions_.Refuse(record.id);
+        Answer(record, kRefusedByUser);
     }
     // A new request may start the next confirmation as soon as this one is reported done.
     running_.store(false);
