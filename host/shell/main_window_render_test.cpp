@@ -14,6 +14,7 @@
 #include "host/dispatch/command_dispatcher.h"
 #include "host/shell/fake_window_ports.h"
 #include "host/shell/main_window.h"
+#include "host/shell/reference_pictures.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_os_version.h"
 #include "platform/fake/fake_system.h"
@@ -26,11 +27,6 @@ namespace {
 const std::filesystem::path kBin = QUIVAN_BIN_DIR;
 const std::filesystem::path kReferences = QUIVAN_TESTDATA_DIR;
 const std::filesystem::path kOutput = QUIVAN_RENDER_OUTPUT_DIR;
-
-// Share of pixels allowed to differ by more than kChannelTolerance in some channel (text
-// edges may move by a pixel with another version of the font renderer).
-constexpr double kDifferingShare = 0.0005;
-constexpr int kChannelTolerance = 64;
 
 class OffscreenApplication : public ::testing::Environment {
 public:
@@ -48,34 +44,6 @@ private:
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
 
-struct Difference {
-    double share = 1;  // of pixels beyond the tolerance
-    bool same_size = false;
-};
-
-Difference Compare(const QImage& a, const QImage& b) {
-    Difference result;
-    if (a.size() != b.size())
-        return result;
-    result.same_size = true;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    long differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const int d = std::max({std::abs(qRed(p[column]) - qRed(q[column])),
-                                    std::abs(qGreen(p[column]) - qGreen(q[column])),
-                                    std::abs(qBlue(p[column]) - qBlue(q[column])),
-                                    std::abs(qAlpha(p[column]) - qAlpha(q[column]))});
-            differing += d > kChannelTolerance;
-        }
-    }
-    result.share = static_cast<double>(differing) / (x.width() * x.height());
-    return result;
-}
-
 class MainWindowRenderTest : public ::testing::TestWithParam<uint16_t> {
 protected:
     void SetUp() override {
@@ -91,42 +59,9 @@ protected:
     }
     void TearDown() override { status.SetView(nullptr); }
 
-    std::string Name(const char* what) const {
-        switch (ChooseUiLanguage(GetParam())) {
-            case UiLanguage::kSimplifiedChinese:
-                return std::string(what) + "_zh_cn.png";
-            case UiLanguage::kTraditionalChinese:
-                return std::string(what) + "_zh_tw.png";
-            case UiLanguage::kEnglish:
-                break;
-        }
-        return std::string(what) + "_en_us.png";
-    }
-
     QImage Render() {
         return RenderToImage(kMainWindowWidth, kMainWindowHeight,
                              [this](Canvas& canvas) { window.Paint(canvas); });
-    }
-
-    // Keeps the picture for a person to look at and compares it with its reference.
-    void ExpectLikeReference(const QImage& picture, const std::string& name) {
-        std::filesystem::create_directories(kOutput);
-        ASSERT_TRUE(picture.save(QString::fromStdString((kOutput / name).string()), "PNG"));
-        const std::filesystem::path reference = kReferences / name;
-        const char* write = std::getenv("QUIVAN_WRITE_REFERENCE_PICTURES");
-        if (write && std::string(write) == "1") {
-            ASSERT_TRUE(picture.save(QString::fromStdString(reference.string()), "PNG"));
-            return;
-        }
-        QImage expected;
-        ASSERT_TRUE(expected.load(QString::fromStdString(reference.string()), "PNG"))
-            << reference << " is missing: run with QUIVAN_WRITE_REFERENCE_PICTURES=1";
-        const Difference difference = Compare(picture, expected);
-        EXPECT_TRUE(difference.same_size);
-        EXPECT_LE(difference.share, kDifferingShare)
-            << name << " differs from " << reference << " in " << difference.share * 100
-            << "% of its pixels"
-            << " (see " << kOutput / name << ")";
     }
 
     FakeMessageBox messages;
@@ -148,7 +83,8 @@ TEST_P(MainWindowRenderTest, LooksLikeItsReference) {
     // Drawn over the whole window, with the window's rounded corners left transparent.
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(picture.pixel(356, 300)), 255);
-    ExpectLikeReference(picture, Name("main_window"));
+    testing::ExpectLikeReference(picture, testing::LanguagePictureName("main_window", GetParam()),
+                                 kReferences, kOutput);
 }
 
 TEST_P(MainWindowRenderTest, PhoneTextsAppearAfterItsCommands) {
@@ -179,7 +115,8 @@ TEST_P(MainWindowRenderTest, PhoneTextsAppearAfterItsCommands) {
     // Only the phone's panel changed.
     EXPECT_EQ(before.copy(0, 0, 360, 555), after.copy(0, 0, 360, 555));
     EXPECT_NE(before.copy(495, 156, 170, 170), after.copy(495, 156, 170, 170));
-    ExpectLikeReference(after, Name("main_window_phone"));
+    testing::ExpectLikeReference(
+        after, testing::LanguagePictureName("main_window_phone", GetParam()), kReferences, kOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRenderTest,

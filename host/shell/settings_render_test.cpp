@@ -14,6 +14,7 @@
 #include "host/controls/confirm_dialog.h"
 #include "host/controls/fake_popup_window.h"
 #include "host/controls/png_resources.h"
+#include "host/shell/reference_pictures.h"
 #include "host/shell/settings_dialog_model.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_settings_store.h"
@@ -27,9 +28,6 @@ namespace {
 const std::filesystem::path kBin = QUIVAN_BIN_DIR;
 const std::filesystem::path kReferences = QUIVAN_TESTDATA_DIR;
 const std::filesystem::path kOutput = QUIVAN_RENDER_OUTPUT_DIR;
-
-constexpr double kDifferingShare = 0.0005;
-constexpr int kChannelTolerance = 64;
 
 class OffscreenApplication : public ::testing::Environment {
 public:
@@ -47,41 +45,6 @@ private:
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
 
-double DifferingShare(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    long differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
-            const int d =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            differing += d > kChannelTolerance;
-        }
-    }
-    return static_cast<double>(differing) / (x.width() * x.height());
-}
-
-void ExpectLikeReference(const QImage& picture, const std::string& name) {
-    std::filesystem::create_directories(kOutput);
-    ASSERT_TRUE(picture.save(QString::fromStdString((kOutput / name).string()), "PNG"));
-    const std::filesystem::path reference = kReferences / name;
-    const char* write = std::getenv("QUIVAN_WRITE_REFERENCE_PICTURES");
-    if (write && std::string(write) == "1") {
-        ASSERT_TRUE(picture.save(QString::fromStdString(reference.string()), "PNG"));
-        return;
-    }
-    QImage expected;
-    ASSERT_TRUE(expected.load(QString::fromStdString(reference.string()), "PNG"))
-        << reference << " is missing: run with QUIVAN_WRITE_REFERENCE_PICTURES=1";
-    ASSERT_EQ(picture.size(), expected.size()) << name;
-    const double share = DifferingShare(picture, expected);
-    EXPECT_LE(share, kDifferingShare)
-        << name << " differs from " << reference << " in " << share * 100 << "% of its pixels (see "
-        << kOutput / name << ")";
-}
-
 AllowListRecord Record(const PhoneId& id, std::u16string_view name) {
     AllowListRecord record;
     record.id = id;
@@ -95,17 +58,6 @@ AllowListRecord Record(const PhoneId& id, std::u16string_view name) {
 class SettingsRenderTest : public ::testing::TestWithParam<uint16_t> {
 protected:
     void SetUp() override { ASSERT_TRUE(language.LoadLanguageFile(kBin, GetParam(), messages)); }
-    std::string Name(const char* what) const {
-        switch (ChooseUiLanguage(GetParam())) {
-            case UiLanguage::kSimplifiedChinese:
-                return std::string(what) + "_zh_cn.png";
-            case UiLanguage::kTraditionalChinese:
-                return std::string(what) + "_zh_tw.png";
-            case UiLanguage::kEnglish:
-                break;
-        }
-        return std::string(what) + "_en_us.png";
-    }
 
     FakeMessageBox messages;
     LanguageFile language;
@@ -124,7 +76,8 @@ TEST_P(SettingsRenderTest, ConfirmationPopupLooksLikeItsReference) {
     // The background's rounded corner stays transparent; its panel is opaque.
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(picture.pixel(191, 120)), 255);
-    ExpectLikeReference(picture, Name("confirm_popup"));
+    testing::ExpectLikeReference(picture, testing::LanguagePictureName("confirm_popup", GetParam()),
+                                 kReferences, kOutput);
 }
 
 TEST_P(SettingsRenderTest, SettingsDialogLooksLikeItsReference) {
@@ -145,7 +98,9 @@ TEST_P(SettingsRenderTest, SettingsDialogLooksLikeItsReference) {
         // 221 x 306 dialog units, in pixels of the dialog font.
         EXPECT_EQ(widget->size(),
                   DialogUnitsToPixels(QFontMetrics(widget->font()), 0, 0, 221, 306).size());
-        ExpectLikeReference(picture, Name("settings_dialog"));
+        testing::ExpectLikeReference(picture,
+                                     testing::LanguagePictureName("settings_dialog", GetParam()),
+                                     kReferences, kOutput);
     }
     std::filesystem::remove_all(dir);
 }
