@@ -28,21 +28,8 @@ const std::filesystem::path kBin = QUIVAN_BIN_DIR;
 const std::filesystem::path kReferences = QUIVAN_TESTDATA_DIR;
 const std::filesystem::path kOutput = QUIVAN_RENDER_OUTPUT_DIR;
 
-class OffscreenApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "render_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> application_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testing::OffscreenApplication<QGuiApplication>);
 
 class MainWindowRenderTest : public ::testing::TestWithParam<uint16_t> {
 protected:

@@ -10,11 +10,30 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "host/shell/ui_language.h"
 
 namespace quivan::testing {
+
+// The Qt application (QGuiApplication, or QApplication for widgets) of a rendering test, on
+// the offscreen platform: register with ::testing::AddGlobalTestEnvironment.
+template <typename Application>
+class OffscreenApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        application_ = std::make_unique<Application>(argc_, argv_);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "render_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<Application> application_;
+};
 
 // Share of pixels allowed to differ by more than kChannelTolerance in some channel (text
 // edges may move by a pixel with another version of the font renderer).

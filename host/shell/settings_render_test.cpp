@@ -29,21 +29,8 @@ const std::filesystem::path kBin = QUIVAN_BIN_DIR;
 const std::filesystem::path kReferences = QUIVAN_TESTDATA_DIR;
 const std::filesystem::path kOutput = QUIVAN_RENDER_OUTPUT_DIR;
 
-class OffscreenApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "render_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testing::OffscreenApplication<QApplication>);
 
 AllowListRecord Record(const PhoneId& id, std::u16string_view name) {
     AllowListRecord record;
