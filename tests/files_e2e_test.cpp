@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -79,10 +83,18 @@ std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
 class FilesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(host.Start()) << host.Log();
         std::string pattern = (fs::temp_directory_path() / "quivan-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        root = pattern;
+        folder = root / "files";
+        home = root / "home";
+        fs::create_directories(folder);
+        fs::create_directories(home / "docs");
+        std::ofstream(home / "keep.txt") << "keep";
+        std::ofstream(home / "docs" / "note.txt") << "note";
+        // The host's home folder is one of the drives it lists.
+        host.SetEnvironment("HOME", home.string());
+        ASSERT_TRUE(host.Start()) << host.Log();
         phone = MakePhone(kPhone);
         Admit(*phone);
     }
@@ -90,7 +102,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(host.Stop(), 0) << host.Log();
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        fs::remove_all(root, ignored);
     }
 
     std::unique_ptr<PhoneClient> MakePhone(Ipv4 address) {
@@ -115,6 +127,8 @@ protected:
         return name.empty() ? path : path + u"\\" + Utf8ToUtf16(name);
     }
 
+    static std::u16string Phone(const fs::path& path) { return Utf8ToUtf16(path.string()); }
+
     // Waits until the host has torn down `count` channels.
     bool WaitForTeardowns(size_t count) {
         for (int i = 0; i < 500; ++i) {
@@ -134,7 +148,9 @@ protected:
     }
 
     testing::HostProcess host;
-    fs::path folder;
+    fs::path root;    // the test's own folder, holding the two below
+    fs::path folder;  // where a test makes its files
+    fs::path home;    // the host's home folder
     std::unique_ptr<PhoneClient> phone;
 };
 
@@ -219,6 +235,169 @@ TEST_F(FilesEndToEnd, AdmittedPhoneListsFetchesDeletesAndRenames) {
     entries = client.List(PhonePath());
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(Names(*entries), (std::vector<std::string>{".", "..", "moved.bin"}));
+}
+
+TEST_F(FilesEndToEnd, APathWithNoTerminatorWithinTheUnitsReadIsRefusedAndTouchesNothing) {
+    const size_t base = folder.string().size();
+    ASSERT_LT(base, 200u) << "the test's folder leaves no room for the long names";
+    // A folder whose path is 260 units, the longest that delete and rename take, and one of
+    // 250 units.
+    const fs::path longest = folder / std::string(260 - base - 1, 'd');
+    const fs::path shorter = folder / std::string(250 - base - 1, 'e');
+    fs::create_directories(longest);
+    fs::create_directories(shorter);
+    std::ofstream(longest / "keep.txt") << "keep";
+    std::ofstream(longest / "victim.txt") << "victim";
+    std::ofstream(folder / "small.txt") << "small";
+    // A file whose path of 510 units fills a fetch request to its last byte.
+    fs::path endless = folder;
+    while (endless.string().size() < 510)
+        endless /= std::string(std::min<size_t>(200, 510 - endless.string().size() - 1), 'f');
+    ASSERT_EQ(endless.string().size(), 510u);
+    fs::create_directories(endless.parent_path());
+    std::ofstream(endless) << "hidden";
+
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+    EXPECT_EQ(client.Delete(Phone(longest / "victim.txt")), std::optional<bool>(false));
+    EXPECT_EQ(client.Rename(Phone(longest / "victim.txt"), PhonePath("moved")),
+              std::optional<bool>(false));
+    const std::u16string cut_target = Phone(shorter) + u"\\" + std::u16string(49, u'n');
+    ASSERT_EQ(cut_target.size(), 300u);
+    EXPECT_EQ(client.Rename(PhonePath("small.txt"), cut_target), std::optional<bool>(false));
+    auto fetched = client.Fetch(Phone(endless), [](const uint8_t*, size_t) { return true; });
+    ASSERT_TRUE(fetched.has_value()) << host.Log();
+    EXPECT_EQ(fetched->announced, 0u);
+    EXPECT_EQ(fetched->received, 0u);
+
+    EXPECT_TRUE(fs::exists(longest / "keep.txt"));
+    EXPECT_TRUE(fs::exists(longest / "victim.txt"));
+    EXPECT_TRUE(fs::exists(folder / "small.txt"));
+    EXPECT_FALSE(fs::exists(folder / "moved"));
+    EXPECT_EQ(CountEntries(shorter.string()), 0u);
+    // The channel goes on, and a path of 260 units is taken whole.
+    ASSERT_TRUE(client.List(PhonePath()).has_value()) << host.Log();
+    EXPECT_EQ(client.Delete(Phone(longest)), std::optional<bool>(true));
+    EXPECT_FALSE(fs::exists(longest));
+}
+
+TEST_F(FilesEndToEnd, FetchSendsExactlyTheAnnouncedSizeAndEndsTheChannelWhenTheFileEndsEarly) {
+    const std::vector<uint8_t> content = RandomBytes(32 << 20, 11);
+    for (const char* name : {"grows.bin", "shrinks.bin"}) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+    }
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+    auto fetch = [&](const std::u16string& path, const std::function<void()>& on_first_bytes) {
+        bool first = true;
+        return client.Fetch(path, [&](const uint8_t*, size_t) {
+            if (first)
+                on_first_bytes();
+            first = false;
+            return true;
+        });
+    };
+    auto expect_clean_reply = [&](const char* after) {
+        auto entries = client.List(PhonePath());
+        ASSERT_TRUE(entries.has_value()) << after << "\n" << host.Log();
+        EXPECT_EQ(Names(*entries),
+                  (std::vector<std::string>{".", "..", "grows.bin", "shrinks.bin"}))
+            << after;
+    };
+
+    // A file that tells no size is announced as empty, and nothing follows.
+    auto result = fetch(u"/proc/version", [] {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->announced, 0u);
+    expect_clean_reply("/proc/version");
+
+    // A file that grows during the fetch: only the announced bytes come.
+    result = fetch(PhonePath("grows.bin"), [&] {
+        std::ofstream(folder / "grows.bin", std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(content.data()), 1 << 20);
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->announced, content.size());
+    EXPECT_EQ(result->received, content.size());
+    expect_clean_reply("a file that grew");
+
+    // A file that shrinks during the fetch: the connection ends short of the announced size.
+    result = fetch(PhonePath("shrinks.bin"), [&] { fs::resize_file(folder / "shrinks.bin", 0); });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->announced, content.size());
+    EXPECT_LT(result->received, content.size());
+    EXPECT_TRUE(WaitForTeardowns(1)) << host.Log();
+    EXPECT_TRUE(host.WaitForLog("the file ended after")) << host.Log();
+    EXPECT_TRUE(host.IsRunning());
+}
+
+TEST_F(FilesEndToEnd, OnlyRegularFilesAreFetchedAndTheChannelGoesOn) {
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    fs::create_directory(folder / "sub");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (folder / "socket").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+    const std::u16string paths[] = {PhonePath("sub"), PhonePath("socket"), u"/dev/null",
+                                    u"/dev/zero", PhonePath("pipe")};
+    for (const auto& path : paths) {
+        auto result = client.Fetch(path, [](const uint8_t*, size_t) { return true; });
+        ASSERT_TRUE(result.has_value()) << Utf16ToUtf8(path) << "\n" << host.Log();
+        EXPECT_EQ(result->announced, 0u) << Utf16ToUtf8(path);
+        EXPECT_EQ(result->received, 0u) << Utf16ToUtf8(path);
+        ASSERT_TRUE(client.List(PhonePath()).has_value()) << Utf16ToUtf8(path);
+    }
+    close(listener);
+    // The host still ends on SIGTERM (TearDown).
+}
+
+TEST_F(FilesEndToEnd, TheHomeFolderAndWhatHoldsItAreNeitherDeletedNorRenamed) {
+    FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error << host.Log();
+    auto drives = client.List(u"\\");
+    ASSERT_TRUE(drives.has_value());
+    const std::u16string home_root = Phone(home) + u"/";
+    EXPECT_TRUE(std::any_of(drives->begin(), drives->end(), [&](const ListingEntry& drive) {
+        return drive.name == home_root;
+    })) << "the home folder is not a drive";
+
+    const std::u16string refused[] = {
+        Phone(home),
+        home_root,
+        Phone(home) + u"\\",
+        Phone(home) + u"\\\\",
+        Phone(home) + u"/.",
+        Phone(home / "docs") + u"\\..",
+        Phone(root),
+        Phone(root) + u"\\",
+        u"/",
+        u"\\",
+    };
+    for (const auto& path : refused) {
+        EXPECT_EQ(client.Delete(path), std::optional<bool>(false)) << Utf16ToUtf8(path);
+        EXPECT_EQ(client.Rename(path, PhonePath("moved")), std::optional<bool>(false))
+            << Utf16ToUtf8(path);
+        ASSERT_TRUE(fs::exists(home / "docs" / "note.txt")) << Utf16ToUtf8(path);
+    }
+    EXPECT_TRUE(fs::exists(home / "keep.txt"));
+    EXPECT_FALSE(fs::exists(folder / "moved"));
+    // What the home folder holds is served.
+    EXPECT_EQ(client.Delete(Phone(home / "docs")), std::optional<bool>(true));
+    EXPECT_FALSE(fs::exists(home / "docs"));
 }
 
 TEST_F(FilesEndToEnd, ClosingTheConnectionLetsANewRequestOpenANewChannel) {

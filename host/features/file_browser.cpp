@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/log.h"
 
 namespace quivan {
 
 namespace {
 
-// List: the placeholder unit at byte 5, the path after it from byte 7.
+// List: the placeholder unit at byte 5, the path after it from byte 7; its terminator lies
+// within the first 509 units from byte 5.
 constexpr size_t kListCountOffset = 5;
 constexpr size_t kListMaxUnits = 509;
 // A folder path of this many units, terminator included, lists nothing.
 constexpr size_t kListLongestPath = 260;
 // Fetch, delete and rename: the path from byte 3.
 constexpr size_t kPathOffset = 3;
+// The longest path that delete and rename take, without its terminator; a longer one is
+// refused, never cut.
 constexpr size_t kMaxPathUnits = 260;
 // Record layout.
 constexpr size_t kNameOffset = 28;
@@ -25,29 +31,87 @@ constexpr double kMebibyte = 1048576.0;
 
 struct Units {
     std::u16string text;
-    bool terminated = false;
-    size_t end = 0;  // byte offset just past the text (its terminator, when terminated)
+    size_t end = 0;  // byte offset of the terminator
 };
 
-// UTF-16LE units from a byte offset of the packet up to the first zero unit, at most
-// max_units and never past the packet.
-Units ReadUnits(const CommandPacket& packet, size_t offset, size_t max_units) {
-    Units units;
-    units.end = offset;
+// The UTF-16LE text from a byte offset of the packet up to its zero unit, which must lie
+// within max_units units and within the packet; nothing when it does not.
+std::optional<Units> ReadTerminated(const CommandPacket& packet, size_t offset, size_t max_units) {
     if (offset >= packet.bytes.size())
-        return units;
-    size_t limit = std::min(max_units, (packet.bytes.size() - offset) / 2);
+        return std::nullopt;
+    const size_t limit = std::min(max_units, (packet.bytes.size() - offset) / 2);
+    Units units;
     for (size_t i = 0; i < limit; ++i) {
-        uint16_t unit = ReadLE16(packet.bytes.data() + offset + 2 * i);
-        units.end = offset + 2 * i;
+        const uint16_t unit = ReadLE16(packet.bytes.data() + offset + 2 * i);
         if (unit == 0) {
-            units.terminated = true;
+            units.end = offset + 2 * i;
             return units;
         }
         units.text += static_cast<char16_t>(unit);
     }
-    units.end = offset + 2 * limit;
-    return units;
+    return std::nullopt;
+}
+
+// A path that delete or rename may take: at most kMaxPathUnits units and not empty.
+std::optional<std::u16string> ReadOperationPath(const CommandPacket& packet, size_t offset,
+                                                size_t* end = nullptr) {
+    auto path = ReadTerminated(packet, offset, kMaxPathUnits + 1);
+    if (!path || path->text.empty())
+        return std::nullopt;
+    if (end)
+        *end = path->end;
+    return std::move(path->text);
+}
+
+bool IsSeparator(char16_t unit) {
+    return unit == u'/' || unit == u'\\';
+}
+
+bool IsDriveLetterPart(std::u16string_view part) {
+    return part.size() == 2 && part[1] == u':';
+}
+
+// A path in the form in which two names of one entry compare equal: '/' between the parts,
+// no empty or "." parts, each ".." taking back the part before it (but never a drive letter
+// or the top of an absolute path), and no trailing separator.
+std::u16string ComparablePath(std::u16string_view path) {
+    const bool absolute = !path.empty() && IsSeparator(path.front());
+    std::vector<std::u16string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t stop = start;
+        while (stop < path.size() && !IsSeparator(path[stop]))
+            ++stop;
+        std::u16string_view part = path.substr(start, stop - start);
+        if (part == u"..") {
+            if (!parts.empty() && parts.back() != u".." && !IsDriveLetterPart(parts.back())) {
+                parts.pop_back();
+            } else if (!absolute && (parts.empty() || parts.back() == u"..")) {
+                parts.push_back(part);
+            }
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        start = stop + 1;
+    }
+    std::u16string comparable = absolute ? u"/" : u"";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            comparable += u'/';
+        comparable += parts[i];
+    }
+    return comparable;
+}
+
+// Whether the comparable path is, or holds, the comparable drive root.
+bool IsOrHolds(const std::u16string& path, const std::u16string& root) {
+    if (path.empty())
+        return false;
+    if (path == root)
+        return true;
+    if (root.size() <= path.size() || root.compare(0, path.size(), path) != 0)
+        return false;
+    return path.back() == u'/' || root[path.size()] == u'/';
 }
 
 void WriteName(ListingRecord& record, std::u16string_view name) {
@@ -93,10 +157,10 @@ ListingRecord MakeEntryRecord(const FolderEntry& entry) {
 bool FileBrowser::List(const CommandPacket& packet, CNetwork& link) {
     std::vector<ListingRecord> records;
     // n counts the placeholder unit and the path; a zero placeholder names no path at all.
-    Units counted = ReadUnits(packet, kListCountOffset, kListMaxUnits);
-    const size_t n = counted.text.size();
+    auto counted = ReadTerminated(packet, kListCountOffset, kListMaxUnits);
+    const size_t n = counted ? counted->text.size() : 0;
     if (n > 0) {
-        std::u16string path = counted.text.substr(1);
+        std::u16string path = counted->text.substr(1);
         if (path == u"\\") {
             std::vector<DriveInfo> drives;
             if (files_.ListDrives(drives)) {
@@ -122,10 +186,10 @@ bool FileBrowser::List(const CommandPacket& packet, CNetwork& link) {
 }
 
 bool FileBrowser::Fetch(const CommandPacket& packet, CNetwork& link) {
-    Units path = ReadUnits(packet, kPathOffset, packet.bytes.size());
+    auto path = ReadTerminated(packet, kPathOffset, packet.bytes.size());
     std::unique_ptr<FileReader> file;
-    if (!path.text.empty())
-        file = files_.OpenForReading(path.text);
+    if (path && !path->text.empty())
+        file = files_.OpenForReading(path->text);
     const uint64_t size = file ? file->Size() : 0;
     // The low word first, then the high word, each big-endian.
     uint8_t header[8];
@@ -135,37 +199,58 @@ bool FileBrowser::Fetch(const CommandPacket& packet, CNetwork& link) {
         return false;
     if (!file)
         return true;
+    // Exactly the announced bytes: what a growing file adds is not sent, and a file that
+    // ends early ends the channel, so the phone sees the stream stop short of the size.
     std::vector<uint8_t> piece(kFetchPieceSize);
-    for (;;) {
-        int64_t count = file->Read(piece.data(), piece.size());
-        if (count <= 0)
-            return true;
+    uint64_t left = size;
+    while (left > 0) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+        const int64_t count = file->Read(piece.data(), wanted);
+        if (count <= 0) {
+            Log("files: the file ended after %llu of the %llu bytes announced; the channel "
+                "ends",
+                static_cast<unsigned long long>(size - left),
+                static_cast<unsigned long long>(size));
+            return false;
+        }
         if (link.SendBytes(piece.data(), static_cast<int>(count)) < 0)
             return false;
+        left -= static_cast<uint64_t>(count);
     }
+    return true;
 }
 
 bool FileBrowser::Delete(const CommandPacket& packet, CNetwork& link) {
-    Units path = ReadUnits(packet, kPathOffset, kMaxPathUnits);
-    bool done = !path.text.empty() && files_.DeleteTree(path.text);
+    auto path = ReadOperationPath(packet, kPathOffset);
+    const bool done = path && !NamesADrive(*path) && files_.DeleteTree(*path);
     return SendStatus(done, link);
 }
 
 bool FileBrowser::Rename(const CommandPacket& packet, CNetwork& link) {
-    Units source = ReadUnits(packet, kPathOffset, packet.bytes.size());
+    size_t source_end = 0;
+    auto source = ReadOperationPath(packet, kPathOffset, &source_end);
     bool done = false;
-    if (source.terminated && !source.text.empty()) {
-        // The unit after the terminator is a placeholder; the target follows it.
-        Units target = ReadUnits(packet, source.end + 4, kMaxPathUnits);
-        bool has_placeholder = source.end + 4 <= packet.bytes.size() &&
-                               ReadLE16(packet.bytes.data() + source.end + 2) != 0;
-        if (source.text.size() > kMaxPathUnits)
-            source.text.resize(kMaxPathUnits);
-        if (has_placeholder && !target.text.empty()) {
-            done = files_.Rename(source.text, target.text);
-        }
+    // The unit after the source's terminator is a non-zero placeholder; the target follows.
+    const size_t placeholder = source_end + 2;
+    if (source && placeholder + 2 <= packet.bytes.size() &&
+        ReadLE16(packet.bytes.data() + placeholder) != 0) {
+        auto target = ReadOperationPath(packet, placeholder + 2);
+        done = target && !NamesADrive(*source) && files_.Rename(*source, *target);
     }
     return SendStatus(done, link);
+}
+
+bool FileBrowser::NamesADrive(const std::u16string& path) {
+    std::vector<DriveInfo> drives;
+    // Without the list no drive can be told apart.
+    if (!files_.ListDrives(drives))
+        return true;
+    const std::u16string comparable = ComparablePath(path);
+    for (const auto& drive : drives) {
+        if (IsOrHolds(comparable, ComparablePath(drive.root)))
+            return true;
+    }
+    return false;
 }
 
 bool FileBrowser::SendStatus(bool done, CNetwork& link) {

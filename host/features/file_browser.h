@@ -29,17 +29,23 @@ class FileBrowser {
 public:
     explicit FileBrowser(FileSystemPort& files) : files_(files) {}
 
-    // Each returns false when a send to the link failed: the channel must end.
+    // Each returns false when the channel must end: a send to the link failed, or a fetched
+    // file ended before its announced size. A path whose terminator is not within the units
+    // read is refused, never cut: an empty listing, size 0, or the status "failed".
     // Command 0: bytes 5-6 a non-zero unit, the path from byte 7; "\" lists the drives.
     bool List(const CommandPacket& packet, CNetwork& link);
-    // Command 1: the path from byte 3.
+    // Command 1: the path from byte 3; exactly the announced size follows.
     bool Fetch(const CommandPacket& packet, CNetwork& link);
-    // Command 2: the path from byte 3.
+    // Command 2: the path from byte 3, at most 260 units.
     bool Delete(const CommandPacket& packet, CNetwork& link);
-    // Command 5: the source from byte 3, one unit after its terminator, then the target.
+    // Command 5: the source from byte 3, one unit after its terminator, then the target;
+    // each at most 260 units.
     bool Rename(const CommandPacket& packet, CNetwork& link);
 
 private:
+    // Whether a path is a drive of the listing as it is now, or a folder that holds one:
+    // such a path is neither deleted nor renamed.
+    bool NamesADrive(const std::u16string& path);
     bool SendStatus(bool done, CNetwork& link);
 
     FileSystemPort& files_;

@@ -124,6 +124,21 @@ protected:
         return records;
     }
 
+    // A file command, by its first byte.
+    bool Serve(const std::vector<uint8_t>& request) {
+        CommandPacket packet = MakePacket(request);
+        switch (request[0]) {
+            case 0:
+                return browser.List(packet, link);
+            case 1:
+                return browser.Fetch(packet, link);
+            case 2:
+                return browser.Delete(packet, link);
+            default:
+                return browser.Rename(packet, link);
+        }
+    }
+
     static std::u16string NameOf(const ListingRecord& record) {
         return Utf16LeBytesToString(record.data() + 28, 520).c_str();
     }
@@ -297,6 +312,124 @@ TEST_F(FileBrowserTest, RenameAndItsFailures) {
     AppendUnits(endless, std::u16string(600, u'q'), false);
     ASSERT_TRUE(browser.Rename(MakePacket(endless), link));
     EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{4});
+}
+
+TEST_F(FileBrowserTest, APathWithNoTerminatorWithinTheUnitsReadIsRefusedAndTouchesNothing) {
+    // A folder whose path is 260 units, the longest that delete and rename take.
+    const std::u16string longest = u"C:\\" + std::u16string(257, u'd');
+    files.AddFile(longest + u"\\keep.txt", {'k'});
+    files.AddFile(longest + u"\\victim.txt", {'v'});
+    // A file whose path fills a fetch request to its last byte.
+    const std::u16string endless = u"C:\\" + std::u16string(507, u'f');
+    files.AddFile(endless, {'f'});
+    const std::u16string cut_target = u"C:\\Users\\" + std::u16string(251, u'n');
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> request;
+        std::vector<uint8_t> reply;
+    };
+    const std::vector<Case> cases = {
+        {"delete, 271 units", PathRequest(2, longest + u"\\victim.txt"), {4}},
+        {"rename, a source of 271 units",
+         RenameRequest(longest + u"\\victim.txt", u"C:\\moved"),
+         {4}},
+        {"rename, a target of 300 units",
+         RenameRequest(u"C:\\Users\\notes.txt", cut_target + std::u16string(40, u'n')),
+         {4}},
+        {"fetch, no terminator in the packet", PathRequest(1, endless), std::vector<uint8_t>(8)},
+        {"list, no terminator in the packet", ListRequest(u"C:\\" + std::u16string(600, u'l')),
+         Be32(0)},
+    };
+    for (const auto& c : cases) {
+        link.sends.clear();
+        files.DeleteTree(u"C:\\moved");
+        ASSERT_TRUE(Serve(c.request)) << c.what;
+        EXPECT_EQ(link.Bytes(), c.reply) << c.what;
+        EXPECT_TRUE(files.Exists(longest + u"\\keep.txt")) << c.what;
+        EXPECT_TRUE(files.Exists(longest + u"\\victim.txt")) << c.what;
+        EXPECT_FALSE(files.Exists(u"C:\\moved")) << c.what;
+        EXPECT_TRUE(files.Exists(u"C:\\Users\\notes.txt")) << c.what;
+        EXPECT_FALSE(files.Exists(cut_target)) << c.what;
+    }
+
+    // Paths of 260 units are taken whole.
+    ASSERT_TRUE(
+        browser.Rename(MakePacket(RenameRequest(u"C:\\Users\\notes.txt", cut_target)), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{3});
+    ASSERT_TRUE(browser.Rename(MakePacket(RenameRequest(cut_target, u"C:\\notes.txt")), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{3});
+    ASSERT_TRUE(browser.Delete(MakePacket(PathRequest(2, longest)), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{3});
+    EXPECT_FALSE(files.Exists(longest + u"\\keep.txt"));
+}
+
+TEST_F(FileBrowserTest, FetchSendsExactlyTheAnnouncedSize) {
+    std::vector<uint8_t> content(30000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 13 + 1);
+    auto node = [&](uint64_t size, uint64_t readable) {
+        FakeFileSystem::Node made;
+        made.content.assign(content.begin(), content.begin() + static_cast<long>(readable));
+        made.size = size;
+        made.readable = readable;
+        return made;
+    };
+    auto expected = [&](uint64_t announced, size_t count) {
+        std::vector<uint8_t> bytes = Concat({Be32(static_cast<uint32_t>(announced)), Be32(0)});
+        bytes.insert(bytes.end(), content.begin(), content.begin() + static_cast<long>(count));
+        return bytes;
+    };
+    // A file that grew after it was opened: the rest is not sent, the channel goes on.
+    files.AddNode(u"C:\\grew", node(15000, 30000));
+    EXPECT_TRUE(browser.Fetch(MakePacket(PathRequest(1, u"C:\\grew")), link));
+    EXPECT_EQ(link.Bytes(), expected(15000, 15000));
+    // A file that shrank: what there is goes out, nothing is made up, the channel ends.
+    link.sends.clear();
+    files.AddNode(u"C:\\shrank", node(25000, 12000));
+    EXPECT_FALSE(browser.Fetch(MakePacket(PathRequest(1, u"C:\\shrank")), link));
+    EXPECT_EQ(link.Bytes(), expected(25000, 12000));
+}
+
+TEST_F(FileBrowserTest, DrivesAndFoldersHoldingADriveAreNeitherDeletedNorRenamed) {
+    files.AddDrive({u"C:\\Users\\ann\\", kDriveFixed, true, 1ull << 30, 2ull << 30});
+    files.AddFile(u"C:\\Users\\ann\\keep.txt", {'k'});
+    files.AddFile(u"C:\\Users\\ann\\sub\\f", {'f'});
+    files.AddFolder(u"C:\\Users\\annex");
+    const std::u16string refused[] = {
+        u"C:\\Users\\ann",
+        u"C:\\Users\\ann\\",
+        u"C:/Users/ann/",
+        u"C:\\Users\\\\ann\\\\",
+        u"C:\\Users\\.\\ann",
+        u"C:\\Users\\ann\\sub\\..",
+        u"C:\\Users",
+        u"C:\\Users\\..\\Users\\",
+        u"C:\\",
+        u"C:",
+        u"C:\\..",
+        u"D:\\",
+    };
+    for (const auto& path : refused) {
+        ASSERT_TRUE(browser.Delete(MakePacket(PathRequest(2, path)), link));
+        EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{4}) << Utf16ToUtf8(path);
+        ASSERT_TRUE(browser.Rename(MakePacket(RenameRequest(path, u"C:\\elsewhere")), link));
+        EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{4}) << Utf16ToUtf8(path);
+    }
+    EXPECT_TRUE(files.Exists(u"C:\\Users\\ann\\keep.txt"));
+    EXPECT_TRUE(files.Exists(u"C:\\Users\\ann\\sub\\f"));
+    EXPECT_FALSE(files.Exists(u"C:\\elsewhere"));
+
+    // What a drive holds, and a name that merely starts like one, are served.
+    ASSERT_TRUE(browser.Delete(MakePacket(PathRequest(2, u"C:\\Users\\ann\\sub")), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{3});
+    ASSERT_TRUE(
+        browser.Rename(MakePacket(RenameRequest(u"C:\\Users\\annex", u"C:\\Users\\annex2")), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{3});
+    // Without the drive list nothing tells a drive apart: nothing is touched.
+    files.FailDriveList(true);
+    ASSERT_TRUE(browser.Delete(MakePacket(PathRequest(2, u"C:\\Users\\annex2")), link));
+    EXPECT_EQ(link.sends.back(), std::vector<uint8_t>{4});
+    EXPECT_TRUE(files.Exists(u"C:\\Users\\annex2"));
 }
 
 TEST_F(FileBrowserTest, AFailedStatusSendEndsTheChannel) {

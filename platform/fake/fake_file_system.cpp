@@ -12,7 +12,7 @@ public:
     explicit FakeFileReader(FakeFileSystem::Node node) : node_(std::move(node)) {}
     uint64_t Size() const override { return node_.size; }
     int64_t Read(uint8_t* buffer, size_t capacity) override {
-        uint64_t left = node_.size - position_;
+        uint64_t left = node_.readable.value_or(node_.size) - position_;
         size_t count = static_cast<size_t>(std::min<uint64_t>(left, capacity));
         for (size_t i = 0; i < count; ++i) {
             uint64_t at = position_ + i;

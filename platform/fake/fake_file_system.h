@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
         std::vector<uint8_t> content;
         // A size larger than the content reads as zero bytes past it (a sparse file).
         uint64_t size = 0;
+        // Bytes that reading yields before the end, when they differ from the size: a file
+        // that shrank or grew after it was opened.
+        std::optional<uint64_t> readable;
         uint32_t attributes = 0;  // 0: folder or normal file
         int64_t creation_time = 0;
         int64_t access_time = 0;

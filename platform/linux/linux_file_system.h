@@ -2,6 +2,7 @@
 // as drives (from the mount table and statvfs), folders through readdir and statx.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ private:
 
 // A phone's path as a Linux path: UTF-8, with '\' taken as '/'.
 std::string ToLinuxPath(std::u16string_view path);
+// The entry that delete and rename act on, named as the phone wrote it: "." and ".." taken
+// lexically (not through links), no trailing separator, so a link is acted on itself and
+// never the folder it points to. Empty for a relative path, which would depend on the
+// host's working folder.
+std::filesystem::path OperationPath(std::u16string_view path);
 // The drive type of a mount: network file systems are remote, optical ones CD-ROM, memory
 // ones RAM disks, mounts under /media, /run/media and /mnt removable, the rest fixed.
 uint32_t DriveTypeOfMount(std::string_view file_system_type, std::string_view mount_point);

@@ -1,12 +1,15 @@
 #include "platform/linux/linux_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "base/utf16.h"
 
@@ -179,6 +182,63 @@ TEST(LinuxFileSystem, DeleteRemovesFoldersWithTheirContentButNeverARoot) {
     EXPECT_FALSE(files.DeleteTree(u"/tmp/.."));
     EXPECT_FALSE(files.DeleteTree(u""));
     EXPECT_FALSE(files.DeleteTree(u"."));
+}
+
+TEST(LinuxFileSystem, OnlyRegularFilesOpenAndNoneBlocks) {
+    TempFolder temp;
+    ASSERT_EQ(mkfifo((temp.Path() / "pipe").c_str(), 0600), 0);
+    WriteFile(temp.Path() / "plain", "plain");
+    LinuxFileSystem files;
+    for (std::u16string path : {temp.Phone("pipe"), temp.Phone(), std::u16string(u"/dev/null")}) {
+        // A pipe with no writer would hold a blocking open for ever; the writer opened
+        // after the time-out frees it.
+        auto opened = std::async(std::launch::async, [&] { return files.OpenForReading(path); });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open of " << Utf16ToUtf8(path) << " blocks";
+            close(open((temp.Path() / "pipe").c_str(), O_WRONLY));
+        }
+        EXPECT_EQ(opened.get(), nullptr) << Utf16ToUtf8(path);
+    }
+    auto plain = files.OpenForReading(temp.Phone("plain"));
+    ASSERT_NE(plain, nullptr);
+    uint8_t buffer[16];
+    EXPECT_EQ(plain->Read(buffer, sizeof buffer), 5);
+}
+
+TEST(LinuxFileSystem, DeleteAndRenameActOnThePathAsWrittenNeverThroughALink) {
+    TempFolder temp;
+    fs::create_directories(temp.Path() / "target" / "sub");
+    WriteFile(temp.Path() / "target" / "kept", "kept");
+    fs::create_directory(temp.Path() / "a");
+    fs::create_directory_symlink(temp.Path() / "target", temp.Path() / "link");
+    fs::create_directory_symlink(temp.Path() / "target" / "sub", temp.Path() / "a" / "into");
+    LinuxFileSystem files;
+    // A trailing separator names the link, not the folder it points to.
+    EXPECT_TRUE(files.DeleteTree(temp.Phone("link") + u"/"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp.Path() / "link")));
+    EXPECT_TRUE(fs::exists(temp.Path() / "target" / "kept"));
+    // ".." takes back the name before it, as the phone wrote it.
+    EXPECT_TRUE(files.Rename(temp.Phone("a/into/.."), temp.Phone("b")));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(temp.Path() / "b" / "into")));
+    EXPECT_TRUE(fs::exists(temp.Path() / "target" / "sub"));
+}
+
+TEST(LinuxFileSystem, RelativePathsAreNeitherDeletedNorRenamed) {
+    TempFolder temp;
+    fs::create_directories(temp.Path() / "work");
+    WriteFile(temp.Path() / "work" / "victim", "v");
+    WriteFile(temp.Path() / "sibling", "s");
+    const fs::path before = fs::current_path();
+    fs::current_path(temp.Path() / "work");
+    LinuxFileSystem files;
+    // They would name what lies about the host's working folder, which no phone knows.
+    EXPECT_FALSE(files.DeleteTree(u".."));
+    EXPECT_FALSE(files.DeleteTree(u"victim"));
+    EXPECT_FALSE(files.Rename(u"victim", temp.Phone("moved")));
+    EXPECT_FALSE(files.Rename(temp.Phone("sibling"), u"here"));
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(temp.Path() / "work" / "victim"));
+    EXPECT_TRUE(fs::exists(temp.Path() / "sibling"));
 }
 
 TEST(LinuxFileSystem, RenameMovesButNeverReplaces) {

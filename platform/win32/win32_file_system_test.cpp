@@ -67,6 +67,18 @@ TEST_F(Win32FileSystemTest, ReadsAFileWhole) {
     EXPECT_FALSE(files_.OpenForReading(Phone(root_ / u8"Ordner \u00e4")));
 }
 
+TEST_F(Win32FileSystemTest, OnlyFilesOnDiskOpen) {
+    // A pipe whose server never writes, and a device: reading either could wait for ever.
+    const std::wstring pipe =
+        L"\\\\.\\pipe\\quivan-fetch-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096,
+                                     4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(files_.OpenForReading(std::u16string(pipe.begin(), pipe.end())));
+    CloseHandle(server);
+    EXPECT_FALSE(files_.OpenForReading(u"NUL"));
+}
+
 TEST_F(Win32FileSystemTest, RenameNeverReplacesAndDeleteTakesTheWholeFolder) {
     const fs::path file = root_ / u8"\u6587\u4ef6.txt";
     std::ofstream(root_ / "taken.txt") << "keep";
