@@ -1,5 +1,6 @@
 // Arbitrary back-channel packets through the feature command handler, over an in-memory
-// file system: listing, fetch, delete, rename, text paste, typing, keys and touch.
+// file system: listing, fetch, delete, rename, text paste, typing, keys and touch. The seeds
+// in corpus/features_fuzz/ hold each command, and paths too long to be taken.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,24 @@ struct Harness {
 
     Harness() {
         files.AddDrive({u"C:\\", quivan::kDriveFixed, true, 1ull << 30, 8ull << 30});
+        files.AddDrive({u"C:\\home\\ann\\", quivan::kDriveFixed, true, 1ull << 30, 8ull << 30});
+        files.AddFile(u"C:\\home\\ann\\keep.txt", {'k'});
         files.AddFolder(u"C:\\a\\b");
         files.AddFile(u"C:\\a\\f.txt", {'x', 'y'});
         files.AddFile(u"C:\\z", std::vector<uint8_t>(30000, 1));
+        // A folder whose path is the longest that delete and rename take (260 units).
+        files.AddFile(u"C:\\" + std::u16string(257, u'd') + u"\\victim.txt", {'v'});
+        // A file that shrank after it was opened.
+        quivan::FakeFileSystem::Node shrank;
+        shrank.size = 25000;
+        shrank.readable = 12000;
+        files.AddNode(u"C:\\shrank", shrank);
+    }
+
+    // What the drive listing shows is never deleted or moved.
+    void CheckDrivesRemain() const {
+        if (!files.Exists(u"C:\\") || !files.Exists(u"C:\\home\\ann"))
+            __builtin_trap();
     }
 };
 
@@ -49,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(packet.bytes.data(), data + at, length);
         packet.length = static_cast<int>(length);
         at += length;
-        if (harness.handler.Handle(packet, harness.link) == quivan::HandlerResult::kEnd)
+        const auto result = harness.handler.Handle(packet, harness.link);
+        harness.CheckDrivesRemain();
+        if (result == quivan::HandlerResult::kEnd)
             break;
     }
     return 0;
