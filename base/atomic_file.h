@@ -1,10 +1,9 @@
-// Whole-file reads and writes. A write goes to a temporary file beside the target, is flushed
-// to disk and then renamed over it, so a failed write leaves the old file whole.
+// Whole-file writes. A write goes to a temporary file beside the target, is flushed to disk
+// and then renamed over it, so a failed write leaves the old file whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,5 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 // False (with the reason in error) when anything failed; path is then unchanged.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                          std::string* error = nullptr);
-
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace quivan

@@ -10,6 +10,7 @@
 
 #include "base/atomic_file.h"
 #include "base/program_dir.h"
+#include "base/regular_file.h"
 #include "base/shared_library.h"
 #include "base/socket.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/shared_library.h"
 #include "platform/mono_bitmap.h"
 #include "qrforge/qr_bitmap.h"

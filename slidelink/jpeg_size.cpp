@@ -1,17 +1,14 @@
 #include "slidelink/jpeg_size.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/regular_file.h"
 
 namespace quivan {
 
 bool ReadJpegSize(const std::filesystem::path& file, JpegSize& size) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadWholeFile(file).value_or(std::vector<uint8_t>());
     if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
     size_t at = 2;

@@ -71,6 +71,20 @@ TEST_F(AdmissionEndToEnd, DefaultProfileAnswersDiscoveryAndAdmitsAtOnce) {
     EXPECT_TRUE(host.WaitForLog("client name=\"Pixel\"")) << host.Log();
 }
 
+// A folder named profile is an unreadable profile: the defaults, which answer discovery and
+// admit at once.
+TEST_F(AdmissionEndToEnd, FolderNamedProfileGivesTheDefaults) {
+    std::filesystem::create_directories(ProfilePath());
+    ASSERT_TRUE(host.Start()) << host.Log();
+    auto phone = Phone(kPhoneA);
+    auto reply = phone->Ask(phone::MakeDiscovery(kIdA), 2s);
+    ASSERT_TRUE(reply.has_value()) << host.Log();
+    auto answer = phone::ParseDiscoveryReply(reply->bytes);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->policy, 0);
+    EXPECT_EQ(Connect(*phone, kIdA), 6);
+}
+
 TEST_F(AdmissionEndToEnd, PasswordProfileAsksForItAndChecksIt) {
     std::filesystem::create_directories(ProfilePath().parent_path());
     WriteProfile(ProfilePath(), {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, "s3cret");

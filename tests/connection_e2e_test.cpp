@@ -95,5 +95,21 @@ TEST(ConnectionEndToEndStart, PortHeldByAnotherProgramEndsTheHostWithTheMessage)
         << host.Log();
 }
 
+// A language file that is gone, or a folder in its place, is missing: the host says so and
+// ends by itself.
+TEST(ConnectionEndToEndStart, MissingLanguageFileEndsTheHostWithTheMessage) {
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "removed");
+        testing::HostProcess host;
+        const std::filesystem::path file = host.Directory() / "bin" / "lang" / "en_us.lg";
+        std::filesystem::remove(file);
+        if (folder)
+            std::filesystem::create_directory(file);
+        EXPECT_FALSE(host.Start());
+        EXPECT_NE(host.WaitForExit(5s), -1) << "killed by a signal, or still running";
+        EXPECT_NE(host.Log().find("lang/en_us.lg is missing!"), std::string::npos) << host.Log();
+    }
+}
+
 }  // namespace
 }  // namespace quivan

@@ -68,5 +68,22 @@ TEST_F(UpdateEndToEnd, PackageArrivesWholeTwiceInARow) {
     }
 }
 
+// Folders where the package and its version file should be count as missing: the phone is
+// offered no package and hears of no update.
+TEST_F(UpdateEndToEnd, FoldersInPlaceOfTheFilesCountAsMissing) {
+    const auto android = host.Directory() / "bin" / "Android";
+    std::filesystem::remove(android / "QuivanPortable.apk");
+    std::filesystem::create_directory(android / "QuivanPortable.apk");
+    const auto out = host.Directory() / "downloaded.apk";
+    EXPECT_NE(phone::RunUpdateClientCommand(*phone, {out.string()}, 2s), 0);
+    EXPECT_FALSE(std::filesystem::exists(out)) << "a package size was announced";
+    EXPECT_TRUE(host.WaitForLog("Android/QuivanPortable.apk is missing")) << host.Log();
+
+    std::filesystem::remove(android / "verinfo");
+    std::filesystem::create_directory(android / "verinfo");
+    EXPECT_FALSE(SayVersion("Android 14", "1.9").has_value());
+    EXPECT_TRUE(host.WaitForLog("Android/verinfo is missing!")) << host.Log();
+}
+
 }  // namespace
 }  // namespace quivan

@@ -1,13 +1,15 @@
 #include "webagent/package_http_server.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "webagent/package_request.h"
 
 namespace quivan {
@@ -120,31 +122,30 @@ void PackageHttpServer::Serve(Connection& connection) {
         int received = connection.socket.Receive(buffer.data(), buffer.size());
         if (received > 0) {
             std::string_view request(buffer.data(), static_cast<size_t>(received));
-            std::ifstream file;
-            std::uintmax_t size = 0;
-            if (IsPackageRequest(request)) {
-                std::error_code error;
-                size = std::filesystem::file_size(package_, error);
-                if (!error)
-                    file.open(package_, std::ios::binary);
-            }
-            if (file.is_open()) {
+            // Only a regular file is the package; anything else in its place is not found.
+            RegularFile file;
+            if (IsPackageRequest(request))
+                file.Open(package_);
+            if (file.IsOpen()) {
+                const uint64_t size = file.Size();
                 buffer.fill(0);
                 int length =
                     std::snprintf(buffer.data(), buffer.size(),
                                   "HTTP/1.1 200 OK\r\n"
                                   "Content-Type:application/vnd.android.package-archive\r\n"
                                   "Content-Length:%ju\r\n\r\n",
-                                  size);
+                                  static_cast<std::uintmax_t>(size));
                 if (connection.socket.Send(buffer.data(), static_cast<size_t>(length)) >= 0) {
+                    // Exactly the announced length, whatever happens to the file meanwhile.
                     std::array<char, kFilePieceSize> piece;
-                    for (;;) {
-                        file.read(piece.data(), piece.size());
-                        auto count = static_cast<size_t>(file.gcount());
-                        if (count == 0)
+                    for (uint64_t sent = 0; sent < size;) {
+                        const int64_t count = file.Read(
+                            piece.data(),
+                            static_cast<size_t>(std::min<uint64_t>(piece.size(), size - sent)));
+                        if (count <= 0 ||
+                            connection.socket.Send(piece.data(), static_cast<size_t>(count)) < 0)
                             break;
-                        if (connection.socket.Send(piece.data(), count) < 0)
-                            break;
+                        sent += static_cast<uint64_t>(count);
                     }
                 }
             } else {

@@ -1,11 +1,12 @@
 #include "host/connection/client_update_server.h"
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "base/byte_order.h"
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "base/utf16.h"
 
 namespace quivan {
@@ -33,14 +34,23 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
     const std::filesystem::path& program_directory, MessageBoxPort& messages) {
     if (!IsAndroid(client_os))
         return std::nullopt;
-    std::ifstream file(program_directory / VersionFile(), std::ios::binary);
-    if (!file) {
+    // Anything that cannot be read as a file (a folder in its place, for one) is missing.
+    RegularFile file;
+    char buffer[kVersionBytes + 1] = {};
+    size_t read = 0;
+    bool readable = file.Open(program_directory / VersionFile());
+    while (readable && read < kVersionBytes) {
+        const int64_t count = file.Read(buffer + read, kVersionBytes - read);
+        readable = count >= 0;
+        if (count <= 0)
+            break;
+        read += static_cast<size_t>(count);
+    }
+    if (!readable) {
         messages.ShowMessage(Utf8ToUtf16(VersionFile().string()) + u" is missing!",
                              MessageIcon::kInformation);
         return std::nullopt;
     }
-    char buffer[kVersionBytes + 1] = {};
-    file.read(buffer, kVersionBytes);
     // Text order, character by character: "1.10" counts as older than "1.9".
     if (std::strcmp(client_version.c_str(), buffer) >= 0)
         return std::nullopt;
@@ -149,14 +159,13 @@ void ClientUpdateServer::Serve(Socket& connection) {
         Log("update: the phone is not an Android phone");
         return;
     }
-    std::ifstream package(settings_.program_directory / PackageFile(), std::ios::binary);
-    if (!package) {
+    // Only a regular file is a package: anything else in its place counts as missing.
+    RegularFile package;
+    if (!package.Open(settings_.program_directory / PackageFile())) {
         Log("update: %s is missing", PackageFile().string().c_str());
         return;
     }
-    package.seekg(0, std::ios::end);
-    const auto size = static_cast<uint64_t>(package.tellg());
-    package.seekg(0);
+    const uint64_t size = package.Size();
     uint8_t size_bytes[8];
     WriteLE32(size_bytes, static_cast<uint32_t>(size));
     WriteLE32(size_bytes + 4, static_cast<uint32_t>(size >> 32));
@@ -164,12 +173,14 @@ void ClientUpdateServer::Serve(Socket& connection) {
         return;
     std::vector<char> piece(kPieceBytes);
     uint64_t sent = 0;
+    // Exactly the announced size: a file that grew meanwhile is not sent beyond it, one that
+    // shrank ends the connection short of it.
     while (sent < size) {
-        package.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        auto count = static_cast<size_t>(package.gcount());
-        if (count == 0 || connection.Send(piece.data(), count) < 0)
+        const int64_t count = package.Read(
+            piece.data(), static_cast<size_t>(std::min<uint64_t>(piece.size(), size - sent)));
+        if (count <= 0 || connection.Send(piece.data(), static_cast<size_t>(count)) < 0)
             break;
-        sent += count;
+        sent += static_cast<uint64_t>(count);
     }
     Log("update: sent %llu of %llu package bytes", static_cast<unsigned long long>(sent),
         static_cast<unsigned long long>(size));

@@ -7,6 +7,10 @@
 
 #include "platform/fake/fake_message_box.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace quivan {
 namespace {
 
@@ -69,12 +73,15 @@ TEST_F(ClientUpdateTest, OnlyAnOlderAndroidPhoneHearsOfTheNewerPackage) {
         }
     }
     EXPECT_TRUE(messages.Messages().empty());
+    // Removed, or a folder in its place: missing either way.
     std::filesystem::remove(directory / "Android" / "verinfo");
     EXPECT_FALSE(CheckClientVersion("Android", "1.0", directory, messages));
-    ASSERT_EQ(messages.Messages().size(), 1u);
+    std::filesystem::create_directory(directory / "Android" / "verinfo");
+    EXPECT_FALSE(CheckClientVersion("Android", "1.0", directory, messages));
     // The path as the system writes it: "Android/verinfo", "Android\verinfo" on Windows.
-    EXPECT_EQ(messages.Messages()[0],
-              (std::filesystem::path("Android") / "verinfo").u16string() + u" is missing!");
+    const std::u16string missing =
+        (std::filesystem::path("Android") / "verinfo").u16string() + u" is missing!";
+    EXPECT_EQ(messages.Messages(), (std::vector<std::u16string>{missing, missing}));
 }
 
 TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
@@ -113,6 +120,30 @@ TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
             size = size << 8 | static_cast<uint8_t>(received[i]);
         EXPECT_EQ(size, c.package_size);
         EXPECT_EQ(received.substr(8), package);
+    }
+}
+
+// Whatever stands in the package's place that is not a regular file, the phone gets nothing,
+// as for a missing package, and the server is not held up by it.
+TEST_F(ClientUpdateTest, PackageThatIsNoRegularFileCountsAsMissing) {
+    std::vector<std::string> kinds = {"folder"};
+#if !defined(_WIN32)
+    kinds.push_back("fifo");
+#endif
+    const std::filesystem::path package = directory / "Android" / "QuivanPortable.apk";
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(package);
+        if (kind == "folder")
+            std::filesystem::create_directory(package);
+#if !defined(_WIN32)
+        else
+            ASSERT_EQ(mkfifo(package.c_str(), 0600), 0);
+#endif
+        uint16_t port = FreePort();
+        ClientUpdateServer server({directory, port}, [] { return std::string("Android 14"); });
+        server.Start([](uint8_t) {});
+        EXPECT_TRUE(Download(port, "UpdateClient").empty());
     }
 }
 

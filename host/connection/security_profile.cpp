@@ -6,6 +6,7 @@
 #include "base/atomic_file.h"
 #include "base/byte_order.h"
 #include "base/log.h"
+#include "base/regular_file.h"
 
 #ifndef QUIVAN_DEFAULT_PASSWORD
 #error "QUIVAN_DEFAULT_PASSWORD must be set by the build"

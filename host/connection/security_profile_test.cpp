@@ -8,6 +8,7 @@
 
 #include "base/atomic_file.h"
 #include "base/byte_order.h"
+#include "base/regular_file.h"
 #include "platform/fake/fake_message_box.h"
 
 namespace quivan {

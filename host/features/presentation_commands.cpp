@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "base/byte_order.h"
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "base/utf16.h"
 #include "slidelink/result_codes.h"
 
@@ -147,19 +147,17 @@ HandlerResult PresentationCommands::SendPicture(int deck, int slide, CNetwork& l
     }
     path.back() = u'\0';
     const std::filesystem::path file{std::u16string(path.data())};
-    std::ifstream in(file, std::ios::binary);
+    // Only a regular file is a picture: a folder or anything else in its place is none.
+    RegularFile in;
     uint32_t size = 0;
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff length = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (length >= 0 && length <= std::numeric_limits<uint32_t>::max() && in) {
-            size = static_cast<uint32_t>(length);
+    if (in.Open(file)) {
+        if (in.Size() <= std::numeric_limits<uint32_t>::max()) {
+            size = static_cast<uint32_t>(in.Size());
         } else {
-            in.close();
+            in.Close();
         }
     }
-    if (!in.is_open()) {
+    if (!in.IsOpen()) {
         // Announced as empty, so that the phone does not wait for bytes that will not come.
         Log("presentation: the exported picture %s cannot be read; sent as empty",
             Utf16ToUtf8(path.data()).c_str());
@@ -170,9 +168,7 @@ HandlerResult PresentationCommands::SendPicture(int deck, int slide, CNetwork& l
         return HandlerResult::kEnd;
     uint32_t left = size;
     while (left > 0) {
-        in.read(reinterpret_cast<char*>(piece_.data()),
-                std::min<std::streamsize>(kPieceSize, left));
-        const std::streamsize got = in.gcount();
+        const int64_t got = in.Read(piece_.data(), std::min<size_t>(kPieceSize, left));
         if (got <= 0)
             break;
         if (!SendAll(link, piece_.data(), static_cast<int>(got)))

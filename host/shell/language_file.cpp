@@ -1,11 +1,11 @@
 #include "host/shell/language_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "base/program_dir.h"
+#include "base/regular_file.h"
 #include "base/utf16.h"
 
 namespace quivan {
@@ -23,17 +23,16 @@ std::filesystem::path LanguageFileRelativePath(uint16_t ui_language_id) {
 bool LanguageFile::LoadLanguageFile(const std::filesystem::path& program_directory,
                                     uint16_t ui_language_id, MessageBoxPort& message_box) {
     std::filesystem::path relative = LanguageFileRelativePath(ui_language_id);
-    std::ifstream file(program_directory / relative, std::ios::binary);
-    if (!file) {
+    // Anything that cannot be read as a file (a folder in its place, for one) is missing.
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(program_directory / relative);
+    if (!bytes) {
         message_box.ShowMessage(Utf8ToUtf16(relative.string()) + u" is missing!",
                                 MessageIcon::kError);
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
     // The first two bytes (the byte-order mark) are not examined; a shorter file is empty.
-    content_ = bytes.size() > 2 ? Utf16LeBytesToString(bytes.data() + 2, bytes.size() - 2)
-                                : std::u16string();
+    content_ = bytes->size() > 2 ? Utf16LeBytesToString(bytes->data() + 2, bytes->size() - 2)
+                                 : std::u16string();
     // The texts end at the first zero character, as a zero-terminated buffer would.
     content_.resize(std::min(content_.size(), content_.find(u'\0')));
     return true;

@@ -138,11 +138,16 @@ TEST(LanguageFile, MissingFileNamesItAndAsksTheCallerToQuit) {
         EXPECT_FALSE(texts.LoadLanguageFile(directory.Root(), c.id, box));
         EXPECT_EQ(box.Messages(), std::vector<std::u16string>{c.message});
     }
+    // Removed, or a folder in its place: missing either way.
     std::filesystem::remove(directory.Root() / "lang" / "en_us.lg");
-    LanguageFile texts;
-    FakeMessageBox box;
-    EXPECT_FALSE(texts.LoadLanguageFile(directory.Root(), 0x0409, box));
-    EXPECT_EQ(box.Messages(), std::vector<std::u16string>{MissingMessage("en_us.lg")});
+    for (bool folder : {false, true}) {
+        if (folder)
+            std::filesystem::create_directory(directory.Root() / "lang" / "en_us.lg");
+        LanguageFile texts;
+        FakeMessageBox box;
+        EXPECT_FALSE(texts.LoadLanguageFile(directory.Root(), 0x0409, box));
+        EXPECT_EQ(box.Messages(), std::vector<std::u16string>{MissingMessage("en_us.lg")});
+    }
 }
 
 TEST(LanguageFile, LeadingBytesAreSkippedUnexaminedAndAReloadReplacesTheTexts) {

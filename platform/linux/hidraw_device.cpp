@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "base/log.h"
+#include "base/regular_file.h"
 
 namespace quivan {
 namespace {
@@ -50,11 +50,11 @@ private:
 };
 
 bool ReadFile(const fs::path& path, std::string& contents) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes)
         return false;
-    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    contents.assign(bytes->begin(), bytes->end());
+    return true;
 }
 
 // hidraw device names in number order ("hidraw2" before "hidraw10").

@@ -2,9 +2,10 @@
 
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <vector>
 
+#include "base/regular_file.h"
 #include "base/utf16.h"
 
 namespace quivan {
@@ -111,12 +112,10 @@ bool LinuxOsVersion::ReadOsVersion(OsVersionRecord& record) {
         return false;
     std::map<std::string, std::string> variables;
     for (const auto& path : os_release_files_) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        const std::optional<std::vector<uint8_t>> content = ReadWholeFile(path);
+        if (!content)
             continue;
-        std::ostringstream content;
-        content << file.rdbuf();
-        variables = ParseOsRelease(content.str());
+        variables = ParseOsRelease(std::string(content->begin(), content->end()));
         break;
     }
     record = {};

@@ -56,7 +56,8 @@ TEST(IsSixtyFourBitMachine, FollowsTheArchitectureName) {
 }
 
 TEST(LinuxOsVersion, WithoutOsReleaseNamesLinuxAndTheRunningKernel) {
-    LinuxOsVersion os({"/nonexistent/os-release"});
+    // Neither a missing file nor a folder in its place is an os-release file.
+    LinuxOsVersion os({"/nonexistent/os-release", "/"});
     OsVersionRecord record;
     ASSERT_TRUE(os.ReadOsVersion(record));
     utsname names{};

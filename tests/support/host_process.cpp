@@ -142,7 +142,14 @@ bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::st
         pid_ = -1;
         return false;
     }
-    return WaitForLog("QuivanHost listening", timeout);
+    // A host that ends before it listens has not started: no need to wait out the time.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!WaitForLog("QuivanHost listening", std::chrono::milliseconds(0))) {
+        if (!IsRunning() || std::chrono::steady_clock::now() > deadline)
+            return WaitForLog("QuivanHost listening", std::chrono::milliseconds(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 bool HostProcess::IsRunning() {

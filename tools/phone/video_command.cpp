@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "base/byte_order.h"
+#include "base/regular_file.h"
 
 namespace quivan::phone {
 
@@ -119,14 +120,12 @@ int RunVideoCommand(PhoneClient& phone, const std::vector<std::string>& words) {
             return Usage(("unknown video option " + words[w]).c_str());
         }
     }
-    std::ifstream file(words[0], std::ios::binary);
-    if (!file) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(words[0]);
+    if (!bytes) {
         std::fprintf(stderr, "quivan-phone: cannot read %s\n", words[0].c_str());
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-    auto stream = ReadAnnexBStream(std::move(bytes));
+    auto stream = ReadAnnexBStream(std::move(*bytes));
     if (!stream) {
         std::fprintf(stderr, "quivan-phone: %s holds no H.264 picture\n", words[0].c_str());
         return 1;
