@@ -1,6 +1,9 @@
 // The built framecodec library, loaded by path and bound by export name as the host does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "base/shared_library.h"
@@ -84,6 +87,26 @@ TEST_F(FramecodecLibraryTest, EncoderStreamDecodesThroughTheDecoderExport) {
     decoder_release_();
     EXPECT_FALSE(decode_(out.data(), 10, &width, &height)) << "released";
 }
+
+#if defined(__linux__)
+// The libraries FFmpeg's codec library pulls in allocate when they are loaded and never free;
+// unloaded with framecodec after every stream, each stream would lose that again. Once loaded,
+// framecodec stays mapped and a later load finds it ready.
+TEST(FramecodecResidence, StaysMappedAfterItsLastUnload) {
+    std::error_code error;
+    const std::string file = std::filesystem::canonical(FRAMECODEC_LIBRARY, error).string();
+    ASSERT_FALSE(error) << error.message();
+    for (int round = 0; round < 2; ++round) {
+        SharedLibrary library;
+        ASSERT_TRUE(library.Load(FRAMECODEC_LIBRARY)) << library.Error();
+        ASSERT_NE(library.Find("H264Init"), nullptr);
+    }
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    EXPECT_NE(text.str().find(file), std::string::npos) << file << " is no longer mapped";
+}
+#endif
 
 }  // namespace
 }  // namespace quivan

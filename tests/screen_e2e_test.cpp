@@ -2,7 +2,6 @@
 // the test drew there to a phone on loopback, in both modes; the phone restores the pictures
 // (liblzo2's safe decompressor, FFmpeg), touches the middle of the screen on the datagram
 // link while the stream runs, and the X server's pointer goes there.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,10 +23,6 @@
 #include "tools/phone/screen_command.h"
 #include "tools/phone/screen_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
@@ -37,18 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr Ipv4 kPhoneAddress = MakeIpv4(127, 0, 0, 2);
 constexpr int kScreenWidth = 640;
@@ -191,15 +174,6 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         host.SetEnvironment("DISPLAY", session_->display_name());
-        if (kSanitized) {
-            // Libraries that FFmpeg's codec library pulls in allocate when they are loaded and
-            // never free; unloaded with framecodec after each stream, LeakSanitizer would count
-            // that against the host. Kept loaded for the sanitized run (the same file this
-            // test uses).
-            Dl_info codec{};
-            if (dladdr(reinterpret_cast<void*>(&avcodec_version), &codec) && codec.dli_fname)
-                host.SetEnvironment("LD_PRELOAD", codec.dli_fname);
-        }
         ASSERT_TRUE(host.Start()) << host.Log();
         phone = std::make_unique<phone::PhoneClient>(
             phone::PhoneOptions{kPhoneAddress, MakeIpv4(127, 0, 0, 1), host.PortBase()});

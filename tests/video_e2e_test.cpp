@@ -3,7 +3,6 @@
 // and glview's window read back by screenshots.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,10 +14,6 @@
 #include <regex>
 #include <sstream>
 #include <thread>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include "base/byte_order.h"
 #include "glview/video_bridge_names.h"
@@ -38,18 +33,6 @@ using namespace std::chrono_literals;
 using phone::FeatureClient;
 using phone::PhoneClient;
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr Ipv4 kPhone = MakeIpv4(127, 0, 0, 2);
 constexpr Ipv4 kHost = MakeIpv4(127, 0, 0, 1);
@@ -213,14 +196,6 @@ protected:
             host = std::make_unique<testing::HostProcess>();
         } while (host->PortBase() == kDefaultVideoBridgePortBase);
         host->SetEnvironment("DISPLAY", xvfb.display_name());
-        if (kSanitized) {
-            // Libraries that FFmpeg's codec library pulls in allocate when they are loaded and
-            // never free; unloaded with framecodec after each video, LeakSanitizer would count
-            // that against the host. Kept loaded for the sanitized run.
-            Dl_info codec{};
-            if (dladdr(reinterpret_cast<void*>(&avcodec_version), &codec) && codec.dli_fname)
-                host->SetEnvironment("LD_PRELOAD", codec.dli_fname);
-        }
         ASSERT_TRUE(host->Start()) << host->Log();
         names = VideoBridgeNamesFor(host->PortBase());
         phone = std::make_unique<PhoneClient>(phone::PhoneOptions{kPhone, kHost, host->PortBase()});
