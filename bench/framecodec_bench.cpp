@@ -18,7 +18,7 @@
 
 #include "framecodec/h264_encoder.h"
 #include "framecodec/lzo_compressor.h"
-#include "framecodec/tile_difference.h"
+#include "host/features/screen/tile_difference.h"
 #include "platform/linux/x11_screen.h"
 #include "platform/linux/x11_test_session.h"
 

@@ -13,7 +13,7 @@ set(QUIVAN_WINDOWS_FOLDERS base platform lang qrforge touchinject webagent host)
 # way). Every other unit test of the folders above is built with mingw and run under Wine.
 set(QUIVAN_WINDOWS_SKIPPED_TESTS
     main_window_test main_window_render_test settings_dialog_model_test video_feature_test
-    presentation_test screen_stream_test host_application_test)
+    presentation_test screen_stream_test host_application_test startup_test)
 
 # Unicode Win32 calls are made by their W names; windows.h without the old winsock.h and
 # without the min/max macros; the C99 printf family (%zu, %lld) of the mingw runtime.

@@ -12,7 +12,6 @@ extern "C" {
 
 #include "base/log.h"
 #include "framecodec/ffmpeg_log.h"
-#include "framecodec/picture_size.h"
 
 namespace quivan {
 
@@ -21,6 +20,11 @@ namespace {
 bool DimensionsAccepted(int width, int height) {
     return width >= 1 && height >= 1 && width <= H264Encoder::kMaxDimension &&
            height <= H264Encoder::kMaxDimension;
+}
+
+// H.264 with 4:2:0 chroma needs even dimensions: an odd one (at most kMaxDimension) grows by one.
+int EvenDimension(int dimension) {
+    return dimension % 2 != 0 ? dimension + 1 : dimension;
 }
 
 const AVCodec* FindH264Encoder() {
@@ -42,7 +46,8 @@ bool H264Encoder::Init(int src_width, int src_height, int dst_width, int dst_hei
             dst_width, dst_height);
         return false;
     }
-    const PictureSize encoded = EvenPictureSize({dst_width, dst_height});
+    const int encoded_width = EvenDimension(dst_width);
+    const int encoded_height = EvenDimension(dst_height);
     KeepOnlyFfmpegErrors();
 
     const AVCodec* codec = FindH264Encoder();
@@ -56,8 +61,8 @@ bool H264Encoder::Init(int src_width, int src_height, int dst_width, int dst_hei
         return false;
     }
     context_->bit_rate = bit_rate;
-    context_->width = encoded.width;
-    context_->height = encoded.height;
+    context_->width = encoded_width;
+    context_->height = encoded_height;
     context_->time_base = AVRational{1, 25};
     context_->framerate = AVRational{25, 1};
     context_->gop_size = 10;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/features/feature_command_handler.h"
-#include "host/features/feature_test_support.h"
+#include "host/features/channel/feature_command_handler.h"
+#include "host/features/channel/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
 
 namespace {

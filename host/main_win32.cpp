@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "host/shell/host_application.h"
-#include "host/shell/host_options.h"
+#include "host/app/host_application.h"
+#include "host/app/host_options.h"
 #include "platform/win32/console_question.h"
 #include "platform/win32/console_termination.h"
 #include "platform/win32/log_message_box.h"

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "base/utf16.h"
-#include "host/features/presentation_test_office.h"
+#include "host/features/presentation/presentation_office_test_support.h"
 #include "slidelink/jpeg_size.h"
 #include "tests/support/host_process.h"
 #include "tools/phone/feature_client.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "host/connection/network.h"
-#include "host/shell/status_model.h"
+#include "host/status/status_model.h"
 #include "platform/address_watch.h"
 
 namespace quivan {

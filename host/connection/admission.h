@@ -11,7 +11,7 @@
 #include "host/connection/connection_confirmation.h"
 #include "host/connection/decision_lists.h"
 #include "host/connection/security_profile.h"
-#include "host/shell/status_model.h"
+#include "host/status/status_model.h"
 
 namespace quivan {
 

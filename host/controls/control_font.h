@@ -2,7 +2,7 @@
 // control's font is bold on systems older than Windows Vista.
 #pragma once
 
-#include "host/shell/ui_language.h"
+#include "host/language/ui_language.h"
 #include "platform/canvas.h"
 
 namespace quivan {

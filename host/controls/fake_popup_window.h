@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/shell/fake_window_ports.h"
+#include "platform/fake/fake_window_ports.h"
 #include "platform/popup_window.h"
 
 namespace quivan {

@@ -17,7 +17,7 @@
 #include "host/dispatch/admitted_senders.h"
 #include "host/dispatch/command_packet.h"
 #include "host/dispatch/reply_links.h"
-#include "host/shell/status_model.h"
+#include "host/status/status_model.h"
 
 namespace quivan {
 

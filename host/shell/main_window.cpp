@@ -5,8 +5,8 @@
 #include "host/controls/image_button.h"
 #include "host/controls/image_link.h"
 #include "host/controls/png_resources.h"
+#include "host/language/ui_language.h"
 #include "host/shell/system_description.h"
-#include "host/shell/ui_language.h"
 #include "host/shell/version_text.h"
 
 namespace quivan {

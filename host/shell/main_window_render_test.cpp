@@ -12,12 +12,12 @@
 #include "host/connection/fake_links.h"
 #include "host/controls/png_resources.h"
 #include "host/dispatch/command_dispatcher.h"
-#include "host/shell/fake_window_ports.h"
 #include "host/shell/main_window.h"
 #include "host/shell/reference_pictures.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_os_version.h"
 #include "platform/fake/fake_system.h"
+#include "platform/fake/fake_window_ports.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_picture_source.h"
 

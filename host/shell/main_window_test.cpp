@@ -10,8 +10,8 @@
 #include "host/controls/fake_canvas.h"
 #include "host/controls/png_resources.h"
 #include "host/dispatch/command_dispatcher.h"
-#include "host/shell/fake_window_ports.h"
 #include "platform/fake/fake_message_box.h"
+#include "platform/fake/fake_window_ports.h"
 
 namespace quivan {
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "host/shell/ui_language.h"
+#include "host/language/ui_language.h"
 
 namespace quivan::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/connection/security_profile.h"
-#include "host/shell/language_file.h"
+#include "host/language/language_file.h"
 #include "host/shell/password_codec.h"
 #include "platform/settings_dialog.h"
 #include "platform/settings_store.h"

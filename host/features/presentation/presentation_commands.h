@@ -1,0 +1,70 @@
+// The presentation commands (phone to host), on the feature connection or on the main link,
+// served through the presentation automation library. Byte 0 is the command, integers are
+// big-endian, deck indexes are positions in the last listing and slide indexes from the phone
+// are 0-based (the library's slide numbers are one more):
+//   0                         list the open decks        -> the titles buffer
+//   1 deck(4) slide(4)        export a slide picture     -> size(4), then the JPEG file in
+//                                                           pieces of at most 10240 bytes
+//   2 deck(1)                 select the deck's first slide in its window
+//   3 - deck(1)               the deck's detail          -> the detail buffer
+//   4 deck(1) slide(4)        select a slide in the deck's window
+//   5 deck(1) slide(4)        show the slide in the deck's slide show (started if need be)
+//   6                         end the slide show
+//   7                         end (the main-link channel ends on it)
+//   8 report(8)               a keyboard report, as the main link's command 3
+//   9 pointer(6)              a pointer command, as the main link's command 6
+// Every other code is ignored. Bytes past the packet's length read as zero.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/connection/network.h"
+#include "host/features/channel/feature_command_handler.h"
+#include "host/features/presentation/presentation_automation.h"
+
+namespace quivan {
+
+// The host's input for commands 8 and 9: the whole packet (byte 0 the code) and its length,
+// handled as the main link's keyboard report (3) and pointer command (6) are.
+struct PresentationInput {
+    std::function<void(const uint8_t* packet, int length)> keyboard_report;
+    std::function<void(const uint8_t* packet, int length)> pointer_command;
+};
+
+class PresentationCommands {
+public:
+    static constexpr int kReplyCapacity = 102400;
+    static constexpr int kPathCapacity = 260;
+    static constexpr int kPieceSize = 10240;
+
+    // width: the slide picture width the phone asked for; the height asked of the library is
+    // width x 3 div 4.
+    PresentationCommands(SlideAutomation& slides, const PresentationInput& input, int width);
+
+    // kEnd for command 7, a failed send, and a failed listing or detail (nothing is sent
+    // then); also once the office has gone.
+    HandlerResult Handle(const uint8_t* packet, int length, CNetwork& link);
+
+    // A call found that the office application has gone: the presentation cannot go on.
+    bool OfficeGone() const { return office_gone_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    HandlerResult SendBuffer(int result, CNetwork& link, const char* what);
+    HandlerResult SendPicture(int deck, int slide, CNetwork& link);
+    // Logs a failed call and notes an office that has gone.
+    void Check(int result, const char* what);
+
+    SlideAutomation& slides_;
+    const PresentationInput& input_;
+    const int width_;
+    const int height_;
+    std::vector<uint8_t> reply_;
+    std::vector<uint8_t> piece_;
+    bool office_gone_ = false;
+};
+
+}  // namespace quivan
