@@ -65,7 +65,7 @@ bool HostApplication::Start() {
     char16_t addresses[kLocalTextCapacity] = {};
     udp_->GetLocalText(addresses, kLocalTextCapacity);
     status_.SetField(StatusField::kAddressList, addresses);
-    status_.RedrawMainWindow();
+    status_.Publish();
 
     // The screen stream's libraries stand beside the host; its touch goes to touchinject
     // where the system injects touch, to the mouse otherwise.

@@ -30,7 +30,7 @@ void AddressWatcher::Run() {
         char16_t listing[kListingCapacity] = {};
         link_.GetLocalText(listing, kListingCapacity);
         status_.SetField(StatusField::kAddressList, listing);
-        status_.RedrawMainWindow();
+        status_.Publish();
     }
 }
 

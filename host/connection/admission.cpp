@@ -109,7 +109,7 @@ uint8_t Admission::HandleRequest(const uint8_t* packet, int length, Ipv4 sender)
                          links_.peer_text(request->link_kind, sender, 64));
         status_.SetFieldFromNarrow(StatusField::kClientVersion, request->version.c_str());
         status_.SetFieldFromNarrow(StatusField::kClientOs, request->os.c_str());
-        status_.RedrawMainWindow();
+        status_.Publish();
     }
     return result;
 }

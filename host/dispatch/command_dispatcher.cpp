@@ -131,7 +131,7 @@ void CommandDispatcher::Dispatch(const CommandPacket& packet) {
             status_.SetFieldFromNarrow(StatusField::kClientName, name);
             status_.SetField(StatusField::kClientAddress,
                              replies_.PeerText(packet.LinkByte(), packet.sender, 64));
-            status_.RedrawMainWindow();
+            status_.Publish();
             return;
         }
         case kCmdClientOsText:
@@ -148,7 +148,7 @@ void CommandDispatcher::Dispatch(const CommandPacket& packet) {
                 ReplyByte(packet, kReplyTextStored);
             status_.SetFieldFromNarrow(is_os ? StatusField::kClientOs : StatusField::kClientVersion,
                                        text);
-            status_.RedrawMainWindow();
+            status_.Publish();
             if (!is_os && handlers_[code])
                 handlers_[code](packet);
             return;

@@ -108,7 +108,7 @@ TEST_F(DispatcherTest, TextsAreCutTo1022BytesAndNamesShowSecondThenFirst) {
         EXPECT_EQ(datagram.bytes, std::vector<uint8_t>{0x7F});
     }
 
-    status.ShowClientDisconnected();
+    status.ClearClient();
     EXPECT_EQ(status.Field(StatusField::kClientName), u"");
     EXPECT_EQ(dispatcher.Texts().name1, "Beta");  // the stored texts stay
 }

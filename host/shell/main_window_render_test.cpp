@@ -42,7 +42,7 @@ protected:
         window.Build(DescribeThisComputer(system, os_version, GetParam(), false, kBin));
         status.SetView(&window);
         status.SetField(StatusField::kAddressList, u"-wlan0 : 192.168.1.20\n-eth0 : 10.0.0.7\n");
-        status.RedrawMainWindow();
+        status.Publish();
     }
     void TearDown() override { status.SetView(nullptr); }
 

@@ -185,13 +185,13 @@ TEST_F(MainWindowTest, PhoneTextsFromTheDispatcherReachTheFieldsAndTheDisconnect
     EXPECT_NE(window.ControlText(kCtlClientAddress).find(u"192.168.1.7"), std::u16string::npos);
     EXPECT_GE(drawn.Repaints(), repaints + 3);
 
-    status.ShowClientDisconnected();
+    status.ClearClient();
     for (int id : {kCtlClientName, kCtlClientVersion, kCtlClientOs, kCtlClientAddress}) {
         EXPECT_EQ(window.ControlText(id), u"Not connected") << id;
     }
     status.SetField(StatusField::kAddressList, u"-eth0 : 10.0.0.2\n");
     status.SetField(StatusField::kBluetooth, u"00:1A:7D:DA:71:13");
-    status.RedrawMainWindow();
+    status.Publish();
     EXPECT_EQ(window.ControlText(kCtlAddressList), u"-eth0 : 10.0.0.2\n");
     EXPECT_EQ(window.ControlText(kCtlBluetooth), u"00:1A:7D:DA:71:13");
     status.SetView(nullptr);

@@ -24,8 +24,8 @@ std::u16string StatusModel::Field(StatusField field) const {
     return texts_[static_cast<int>(field)];
 }
 
-void StatusModel::RedrawMainWindow() {
-    // Redraws are serialised: the view sees one consistent set of fields at a time.
+void StatusModel::Publish() {
+    // Publishes are serialised: the view sees one consistent set of fields at a time.
     std::lock_guard lock(lock_);
     std::array<bool, kStatusFieldCount> changed{};
     bool any = false;
@@ -38,7 +38,7 @@ void StatusModel::RedrawMainWindow() {
         view_->ShowStatus(texts_, changed);
 }
 
-void StatusModel::ShowClientDisconnected() {
+void StatusModel::ClearClient() {
     {
         std::lock_guard lock(lock_);
         for (StatusField field : {StatusField::kClientName, StatusField::kClientVersion,
@@ -46,7 +46,7 @@ void StatusModel::ShowClientDisconnected() {
             texts_[static_cast<int>(field)].clear();
         }
     }
-    RedrawMainWindow();
+    Publish();
 }
 
 const char* StatusFieldName(StatusField field) {

@@ -1,6 +1,7 @@
-// The main window's status fields: texts written by the connection layer and the
-// dispatcher, shown by whatever view is attached (the window, or the log without one).
-// Each field holds at most 255 characters; a longer text is cut. Safe from any thread.
+// The status store: the texts the windows show about this computer and the connected phone,
+// written by the connection layer, the dispatcher and the features, and published to whatever
+// view is attached (the main window, or the log without one). Each field holds at most 255
+// characters; a longer text is cut. Safe from any thread.
 #pragma once
 
 #include <array>
@@ -26,8 +27,8 @@ using StatusTexts = std::array<std::u16string, kStatusFieldCount>;
 class StatusView {
 public:
     virtual ~StatusView() = default;
-    // Called after every redraw request with all fields, and which of them changed since
-    // the previous redraw.
+    // Called by every publish that changed something, with all fields and which of them
+    // changed since the previous publish.
     virtual void ShowStatus(const StatusTexts& texts,
                             const std::array<bool, kStatusFieldCount>& changed) = 0;
 };
@@ -39,9 +40,10 @@ public:
     // Narrow text as the phone sends it (UTF-8 here).
     void SetFieldFromNarrow(StatusField field, std::string_view text);
     std::u16string Field(StatusField field) const;
-    void RedrawMainWindow();
-    // Clears the client fields (name, version, OS, address) and redraws.
-    void ShowClientDisconnected();
+    // Hands the fields to the view when any changed since the last publish.
+    void Publish();
+    // Clears the client fields (name, version, OS, address) and publishes.
+    void ClearClient();
 
 private:
     mutable std::mutex lock_;
@@ -50,7 +52,7 @@ private:
     StatusTexts shown_;
 };
 
-// A view for running without a window: one log line per redraw that changed something.
+// A view for running without a window: one log line per publish that changed something.
 class StatusLogView : public StatusView {
 public:
     void ShowStatus(const StatusTexts& texts,

@@ -191,7 +191,7 @@ void FeatureService::HandleLinkDisconnect(const CommandPacket&) {
     if (MainStreamLink* link = main_link_.load())
         link->Disconnect();
     admitted_.ForgetBluetoothSender();
-    status_.ShowClientDisconnected();
+    status_.ClearClient();
 }
 
 bool FeatureService::HasWifiChannel() const {
@@ -226,7 +226,7 @@ void FeatureService::ForgetLinkSender() {
 }
 
 void FeatureService::ShowClientDisconnected() {
-    status_.ShowClientDisconnected();
+    status_.ClearClient();
 }
 
 }  // namespace quivan
