@@ -12,7 +12,7 @@
 
 #include "base/socket.h"
 #include "base/utf16.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 

@@ -20,7 +20,7 @@
 #include "framecodec/lzo_compressor.h"
 #include "host/features/screen/tile_difference.h"
 #include "platform/linux/x11_screen.h"
-#include "platform/linux/x11_test_session.h"
+#include "testing/x11_test_session.h"
 
 namespace quivan {
 namespace {

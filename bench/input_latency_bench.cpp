@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/linux/x11_test_session.h"
-#include "platform/linux/x11_test_window.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
+#include "testing/x11_test_session.h"
+#include "testing/x11_test_window.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
 

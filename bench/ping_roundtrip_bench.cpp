@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/socket.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
 
 namespace {

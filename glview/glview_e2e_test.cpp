@@ -13,8 +13,8 @@
 #include "glview/testing/child_program.h"
 #include "glview/video_bridge_layout.h"
 #include "platform/linux/posix_shared_objects.h"
-#include "platform/linux/x11_screenshot.h"
-#include "platform/linux/x11_test_session.h"
+#include "testing/x11_screenshot.h"
+#include "testing/x11_test_session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUIVAN_TEST_UNDER_ASAN 1

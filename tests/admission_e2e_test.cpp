@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan {

@@ -3,7 +3,7 @@
 
 #include <sys/socket.h>
 
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan {

@@ -14,8 +14,8 @@
 
 #include "host/connection/security_profile.h"
 #include "platform/fake/fake_message_box.h"
-#include "platform/linux/x11_test_session.h"
-#include "tests/support/windowed_host_process.h"
+#include "testing/windowed_host_process.h"
+#include "testing/x11_test_session.h"
 #include "tools/phone/phone_client.h"
 
 // clang-format off

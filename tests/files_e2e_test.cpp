@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "base/utf16.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 

@@ -19,7 +19,7 @@
 #include "base/utf16.h"
 #include "host/features/presentation/presentation_office_test_support.h"
 #include "slidelink/jpeg_size.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/slides_command.h"

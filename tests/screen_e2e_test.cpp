@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "platform/linux/x11_screenshot.h"
-#include "platform/linux/x11_test_session.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
+#include "testing/x11_screenshot.h"
+#include "testing/x11_test_session.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/screen_command.h"

@@ -14,8 +14,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/linux/x11_test_session.h"
-#include "tests/support/windowed_host_process.h"
+#include "testing/windowed_host_process.h"
+#include "testing/x11_test_session.h"
 
 // Qt and the test framework before Xlib: Xlib's macros (None, Status, Bool) clash with their
 // names.

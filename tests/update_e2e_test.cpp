@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/update_client_command.h"
 

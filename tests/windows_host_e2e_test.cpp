@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
 

@@ -13,7 +13,7 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_system_actions.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan {

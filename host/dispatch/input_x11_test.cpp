@@ -17,8 +17,8 @@
 #include "host/dispatch/input_commands.h"
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/virtual_hid_device.h"
-#include "platform/linux/x11_test_session.h"
 #include "platform/linux/xtest_input.h"
+#include "testing/x11_test_session.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
 // clang-format off

@@ -14,9 +14,9 @@
 #include "host/dispatch/virtual_hid_device.h"
 #include "platform/fake/fake_system_actions.h"
 #include "platform/linux/x11_clipboard.h"
-#include "platform/linux/x11_test_session.h"
-#include "platform/linux/x11_test_window.h"
 #include "platform/linux/xtest_input.h"
+#include "testing/x11_test_session.h"
+#include "testing/x11_test_window.h"
 
 namespace quivan {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/x11_test_session.h"
+#include "testing/x11_test_session.h"
 
 // clang-format off
 #include <X11/Xlib.h>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_screen.h"
-#include "platform/linux/x11_test_session.h"
+#include "testing/x11_test_session.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/utf16.h"
-#include "platform/linux/x11_test_session.h"
 #include "slidelink/observer_process.h"
 #include "slidelink/office_process.h"
+#include "testing/x11_test_session.h"
 
 namespace quivan {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/x11_screenshot.h"
+#include "testing/x11_screenshot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

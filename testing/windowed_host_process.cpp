@@ -1,4 +1,4 @@
-#include "tests/support/windowed_host_process.h"
+#include "testing/windowed_host_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/x11_test_window.h"
+#include "testing/x11_test_window.h"
 
 #include <poll.h>
 

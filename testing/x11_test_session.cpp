@@ -1,4 +1,4 @@
-#include "platform/linux/x11_test_session.h"
+#include "testing/x11_test_session.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
