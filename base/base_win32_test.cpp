@@ -13,6 +13,7 @@
 #include "base/regular_file.h"
 #include "base/shared_library.h"
 #include "base/socket.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -22,17 +23,8 @@ namespace fs = std::filesystem;
 
 class UnicodeFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / fs::path(u8"quivan \u00fcnic\u00f8de \u76ee\u5f55 ");
-        folder_ += std::to_string(GetCurrentProcessId());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path folder_;
+    testing::TempFolder temp_{fs::path(u8"quivan \u00fcnic\u00f8de \u76ee\u5f55 ")};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(UnicodeFolder, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {

@@ -10,12 +10,13 @@ if(QUIVAN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# quivan_unit_test(NAME SOURCES... LIBS ...): a GoogleTest program labelled "unit".
+# quivan_unit_test(NAME SOURCES... LIBS ...): a GoogleTest program labelled "unit"; like every
+# test program it links the shared test support (testing/).
 function(quivan_unit_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quivan_testing GTest::gtest GTest::gtest_main)
     if(WIN32 AND name IN_LIST QUIVAN_WINDOWS_SKIPPED_TESTS)
         # Not built for Windows yet (cmake/Windows.cmake says why).
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
@@ -31,7 +32,7 @@ function(quivan_e2e_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quivan_testing GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE QUIVAN_BIN_DIR="${QUIVAN_BIN_DIR}")
     gtest_discover_tests(${name} PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
 endfunction()

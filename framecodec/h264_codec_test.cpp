@@ -13,13 +13,16 @@
 #include "framecodec/h264_decoder.h"
 #include "framecodec/h264_encoder.h"
 #include "framecodec/test_tools.h"
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 using test::ReadFileBytes;
-using test::RunCommand;
 using test::WriteFileBytes;
+using testing::CommandResult;
+using testing::RunCommand;
 
 constexpr size_t kPictureArea = 8388608;
 
@@ -39,11 +42,11 @@ std::vector<uint8_t> MakeSourcePicture(int width, int height, int stride, int fr
 
 // Decodes a file with ffmpeg into packed RGB pictures of width x height (scaled when the
 // stream is larger).
-std::vector<std::vector<uint8_t>> DecodeWithFfmpeg(const test::TempDir& dir,
+std::vector<std::vector<uint8_t>> DecodeWithFfmpeg(const testing::TempFolder& dir,
                                                    const std::string& stream, int width,
                                                    int height) {
-    const std::string raw = dir.File("reference.rgb");
-    const test::CommandResult result = RunCommand(
+    const std::string raw = (dir / "reference.rgb").string();
+    const CommandResult result = RunCommand(
         "ffmpeg -nostdin -v error -y -i '" + stream + "' -vf scale=" + std::to_string(width) + ":" +
         std::to_string(height) + ":flags=area -f rawvideo -pix_fmt rgb24 '" + raw + "'");
     EXPECT_EQ(result.exit_code, 0) << result.output;
@@ -73,14 +76,14 @@ double MeanDifference(const std::vector<uint8_t>& packed, const uint8_t* area, i
 class H264CodecTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
+        dir_ = new testing::TempFolder("quivan-h264");
         // Default x264 settings (B-frames, several reference frames) as a phone might send.
         for (const auto& [name, size, frames] : {std::tuple{"720p.h264", "1280x720", "25"},
                                                  std::tuple{"1080p.h264", "1920x1080", "4"}}) {
-            const test::CommandResult made =
+            const CommandResult made =
                 RunCommand(std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=") +
                            size + ":rate=25 -frames:v " + frames +
-                           " -c:v libx264 -pix_fmt yuv420p '" + dir_->File(name) + "'");
+                           " -c:v libx264 -pix_fmt yuv420p '" + (*dir_ / name).string() + "'");
             ASSERT_EQ(made.exit_code, 0) << made.output;
         }
     }
@@ -89,10 +92,10 @@ protected:
         dir_ = nullptr;
     }
 
-    static test::TempDir* dir_;
+    static testing::TempFolder* dir_;
 };
 
-test::TempDir* H264CodecTest::dir_ = nullptr;
+testing::TempFolder* H264CodecTest::dir_ = nullptr;
 
 TEST_F(H264CodecTest, EncodedStreamIsReadByFfprobeAndFfmpeg) {
     H264Encoder encoder;
@@ -120,16 +123,15 @@ TEST_F(H264CodecTest, EncodedStreamIsReadByFfprobeAndFfmpeg) {
     EXPECT_GE(held_back, 1) << "the B-frame makes the encoder hold the first frame back";
     EXPECT_GE(units, 28);
 
-    const std::string file = dir_->File("encoded.h264");
+    const std::string file = (*dir_ / "encoded.h264").string();
     ASSERT_TRUE(WriteFileBytes(file, stream));
-    const test::CommandResult probe = RunCommand(
+    const CommandResult probe = RunCommand(
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
         "stream=width,height,nb_read_frames -of csv=p=0 '" +
         file + "'");
     ASSERT_EQ(probe.exit_code, 0) << probe.output;
     EXPECT_EQ(probe.output, "854,480," + std::to_string(units) + "\n");
-    const test::CommandResult decode =
-        RunCommand("ffmpeg -nostdin -v error -i '" + file + "' -f null -");
+    const CommandResult decode = RunCommand("ffmpeg -nostdin -v error -i '" + file + "' -f null -");
     EXPECT_EQ(decode.exit_code, 0);
     EXPECT_EQ(decode.output, "") << "ffmpeg reported errors";
 }
@@ -153,7 +155,7 @@ TEST_F(H264CodecTest, BottomUpBgrSourceComesOutUpright) {
             stream.insert(stream.end(), out.begin(), out.begin() + length);
         }
     }
-    const std::string file = dir_->File("upright.h264");
+    const std::string file = (*dir_ / "upright.h264").string();
     ASSERT_TRUE(WriteFileBytes(file, stream));
     const auto pictures = DecodeWithFfmpeg(*dir_, file, width, height);
     ASSERT_FALSE(pictures.empty());
@@ -203,7 +205,7 @@ TEST_F(H264CodecTest, EncoderRefusesSizesThatAreNoPicture) {
 // The ffmpeg-made stream, fed in random chunk sizes (partial packets carried over between
 // calls), gives the pictures ffmpeg decodes, in a picture area with rows 6144 bytes apart.
 TEST_F(H264CodecTest, DecodesRandomChunksLikeFfmpeg) {
-    const std::string file = dir_->File("720p.h264");
+    const std::string file = (*dir_ / "720p.h264").string();
     const std::vector<uint8_t> stream = ReadFileBytes(file);
     ASSERT_FALSE(stream.empty());
     const auto reference = DecodeWithFfmpeg(*dir_, file, 1280, 720);
@@ -242,7 +244,7 @@ TEST_F(H264CodecTest, DecodesRandomChunksLikeFfmpeg) {
 }
 
 TEST_F(H264CodecTest, OneChunkWithManyPicturesWritesThemAll) {
-    const std::vector<uint8_t> stream = ReadFileBytes(dir_->File("720p.h264"));
+    const std::vector<uint8_t> stream = ReadFileBytes((*dir_ / "720p.h264").string());
     std::vector<uint8_t> area(kPictureArea);
     H264Decoder decoder(kPictureArea, std::chrono::milliseconds(0));
     ASSERT_TRUE(decoder.Init(area.data()));
@@ -255,7 +257,7 @@ TEST_F(H264CodecTest, OneChunkWithManyPicturesWritesThemAll) {
 
 // 3 x 2048 x 2048 bytes would not fit the 8 MiB area: the picture is halved.
 TEST_F(H264CodecTest, PictureTooLargeForTheAreaIsScaledDown) {
-    const std::string file = dir_->File("1080p.h264");
+    const std::string file = (*dir_ / "1080p.h264").string();
     const std::vector<uint8_t> stream = ReadFileBytes(file);
     const auto reference = DecodeWithFfmpeg(*dir_, file, 960, 540);
     ASSERT_FALSE(reference.empty());
@@ -290,7 +292,7 @@ TEST_F(H264CodecTest, UndecodableDataWritesNothingAndLeavesTheSizesAlone) {
     EXPECT_EQ(area[0], 0x5A);
 
     // A real stream after the garbage still decodes.
-    const std::vector<uint8_t> stream = ReadFileBytes(dir_->File("720p.h264"));
+    const std::vector<uint8_t> stream = ReadFileBytes((*dir_ / "720p.h264").string());
     EXPECT_TRUE(decoder.Decode(stream.data(), static_cast<int>(stream.size()), &width, &height));
     EXPECT_EQ(width, 1280);
 }

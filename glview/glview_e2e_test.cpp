@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "glview/testing/child_program.h"
 #include "glview/video_bridge_layout.h"
 #include "platform/linux/posix_shared_objects.h"
+#include "testing/child_process.h"
 #include "testing/x11_screenshot.h"
 #include "testing/x11_test_session.h"
 
@@ -185,8 +185,9 @@ protected:
         environment.push_back("ASAN_OPTIONS=detect_leaks=0");
 #endif
         std::string why;
-        ASSERT_TRUE(glview_.Start(std::string(QUIVAN_BIN_DIR) + "/glview", environment, &why))
-            << why;
+        testing::ChildProcess::Options options;
+        options.environment = testing::ChildEnvironment(environment);
+        ASSERT_TRUE(glview_.Start({std::string(QUIVAN_BIN_DIR) + "/glview"}, options, &why)) << why;
     }
 
     // Waits, boundedly, until the screen shows what the probes expect.
@@ -197,7 +198,7 @@ protected:
             last = Mismatches(CaptureScreen(xvfb_.display_name()), probes);
             if (last.empty())
                 return;
-            if (!glview_.Running())
+            if (!glview_.IsRunning())
                 break;
             std::this_thread::sleep_for(50ms);
         }
@@ -232,7 +233,7 @@ protected:
 
     X11TestSession xvfb_;
     HostObjects host_;
-    ChildProgram glview_;
+    testing::ChildProcess glview_;
 };
 
 TEST_F(GlviewOnXvfb, ShowsThePictureLetterboxedTurnsItAndEndsOnQuit) {
@@ -279,7 +280,7 @@ TEST_F(GlviewOnXvfb, DrawsOnlyWhatTheAreaHoldsAndQuitSurvivesLaterCommands) {
     host_.SendSize(4096, 4096);
     ExpectScreen({{480, 270, kBlack}, {1440, 270, kBlack}, {480, 810, kBlack}, {1440, 810, kBlack}},
                  "a picture larger than the area is skipped");
-    ASSERT_TRUE(glview_.Running()) << glview_.Output();
+    ASSERT_TRUE(glview_.IsRunning()) << glview_.Output();
 
     WriteQuitCommand(host_.commands->Data());
     // Commands arriving after the quit do not replace it.

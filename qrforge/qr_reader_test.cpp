@@ -17,6 +17,8 @@
 #include "qrforge/qr_symbol_layout.h"
 #include "qrforge/qrcode.h"
 #include "qrforge/qrforge_api.h"
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
 
 namespace quivan::qr {
 namespace {
@@ -30,14 +32,6 @@ protected:
         free_ = library_.FindFunction<FreeQRCodeBitmapFunction>(kFreeQRCodeBitmapName);
         ASSERT_NE(generate_, nullptr);
         ASSERT_NE(free_, nullptr);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qrforge_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     struct BitmapFree {
@@ -57,22 +51,14 @@ protected:
             WriteGreyPng(png, bitmap.Width(), bitmap.Height(), bitmap.Pixels(), bitmap.Stride()));
         const std::string command = "zbarimg --raw -q -Sdisable -Sqrcode.enable -Sbinary '" +
                                     png.string() + "' 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return "<zbarimg did not start>";
-        std::string output;
-        char buffer[4096];
-        std::size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        pclose(pipe);
-        return output;
+        return testing::CommandOutput(command);
     }
 
     SharedLibrary library_;
     GenQRCode2BitmapFunction* generate_ = nullptr;
     FreeQRCodeBitmapFunction* free_ = nullptr;
-    std::filesystem::path dir_;
+    testing::TempFolder folder_{"quivan-qrforge"};
+    const std::filesystem::path dir_ = folder_.Path();
 };
 
 std::vector<uint8_t> Pattern(int length, int first, int step) {

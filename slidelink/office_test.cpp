@@ -22,6 +22,7 @@
 #include "slidelink/result_codes.h"
 #include "slidelink/slidelink.h"
 #include "slidelink/uno_presentation_backend.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -146,9 +147,8 @@ int SettledThreadCount() {
 class OfficeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = fs::temp_directory_path() / ("slidelink_office_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_folder_ = new testing::TempFolder("quivan-slidelink-office");
+        root_ = root_folder_->Path();
         const std::string pipe = "quivan_slidelink_test_" + std::to_string(getpid());
         setenv(kOfficePipeVariable, pipe.c_str(), 1);
         fs::remove_all(PictureFolder());
@@ -169,7 +169,8 @@ protected:
         observer_.Ask("terminate");
         observer_.Stop();
         EXPECT_TRUE(office_.Stop()) << "soffice is still running";
-        fs::remove_all(root_);
+        delete root_folder_;
+        root_folder_ = nullptr;
     }
 
     void SetUp() override {
@@ -215,6 +216,7 @@ protected:
         return exports_.titles(titles.data(), 102400);
     }
 
+    static inline testing::TempFolder* root_folder_ = nullptr;
     static inline fs::path root_;
     static inline OfficeProcess office_;
     static inline ObserverProcess observer_;

@@ -6,14 +6,16 @@
 #include <cerrno>
 #include <fstream>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(PictureFolder, RemovalDeletesLinksButNotWhatTheyPointAt) {
-    const fs::path root =
-        fs::temp_directory_path() / ("picture_folder_" + std::to_string(getpid()));
+    const testing::TempFolder temp{"quivan-picture-folder"};
+    const fs::path root = temp.Path();
     fs::create_directories(root / "outside");
     std::ofstream(root / "outside" / "keep.txt") << "keep";
     const fs::path folder = root / "ppt_pictures";
@@ -28,7 +30,6 @@ TEST(PictureFolder, RemovalDeletesLinksButNotWhatTheyPointAt) {
     std::ofstream(folder) << "a file, not a folder";
     EXPECT_EQ(CreatePictureFolder(folder), 0);
     EXPECT_EQ(RemovePictureFolder(folder), ENOTDIR);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "base/utf16.h"
 #include "slidelink/fake_presentation_backend.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -17,18 +18,12 @@ namespace fs = std::filesystem;
 
 class SlideLinkTest : public ::testing::Test {
 protected:
-    SlideLinkTest()
-        : root_(fs::temp_directory_path() /
-                ("slidelink_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          link_(backend_, root_ / "ppt_pictures") {
-        fs::create_directories(root_);
+    SlideLinkTest() : link_(backend_, root_ / "ppt_pictures") {
         backend_.open_decks = {
             {u"a.pptx", 720, 540, {u"first", u"second", u""}, {}},
             {u"Deck", 960, 540, {u"only"}, {}},
         };
     }
-    ~SlideLinkTest() override { fs::remove_all(root_); }
 
     void List() {
         std::vector<uint8_t> titles(1024);
@@ -42,7 +37,8 @@ protected:
         return result;
     }
 
-    fs::path root_;
+    testing::TempFolder folder_{"quivan-slidelink"};
+    const fs::path root_ = folder_.Path();
     FakePresentationBackend backend_;
     SlideLink link_;
 };

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-namespace quivan::testing {
+#include "testing/child_process.h"
+#include "testing/free_port.h"
+#include "testing/temp_folder.h"
 
-// A port base N whose UDP N, TCP N and TCP N+1 are free now.
-uint16_t FindFreePortBase();
+namespace quivan::testing {
 
 class HostProcess {
 public:
@@ -24,12 +25,12 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     // The program tree the host runs from; a test may put files there before Start.
-    const std::filesystem::path& Directory() const { return directory_; }
+    const std::filesystem::path& Directory() const { return directory_.Path(); }
     uint16_t PortBase() const { return port_base_; }
     // Sets a variable of the host's environment (which is otherwise this process's own);
     // takes effect at the next Start.
     void SetEnvironment(const std::string& name, const std::string& value);
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return child_.Pid(); }
 
     // Starts QuivanHost --headless --no-power --port-base N plus arguments; true once it
     // listens.
@@ -48,7 +49,8 @@ public:
     bool IsRunning();
 
     std::string Log() const;
-    // True once the log holds text.
+    // True once the log holds text; false after the time-out, or as soon as the host has
+    // ended without writing it.
     bool WaitForLog(const std::string& text,
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
@@ -56,12 +58,11 @@ private:
     bool Spawn(const std::vector<std::string>& arguments, const std::string& input,
                std::chrono::milliseconds timeout);
 
-    std::filesystem::path directory_;
+    TempFolder directory_{"quivan-host"};
     std::vector<std::string> extra_environment_;  // NAME=value, over the inherited ones
     int terminal_ = -1;                           // the pseudo-terminal's controlling side
     uint16_t port_base_;
-    pid_t pid_ = -1;
-    int exit_code_ = -1;
+    ChildProcess child_;
 };
 
 }  // namespace quivan::testing

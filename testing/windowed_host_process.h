@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace quivan::testing {
 
@@ -23,13 +25,13 @@ public:
     HostTree(const HostTree&) = delete;
     HostTree& operator=(const HostTree&) = delete;
 
-    const std::filesystem::path& Directory() const { return directory_; }
+    const std::filesystem::path& Directory() const { return directory_.Path(); }
     std::filesystem::path Program() const { return directory_ / "bin" / "QuivanHost"; }
     std::filesystem::path RuntimeDirectory() const { return directory_ / "runtime"; }
     uint16_t PortBase() const { return port_base_; }
 
 private:
-    std::filesystem::path directory_;
+    TempFolder directory_{"quivan-windowed"};
     uint16_t port_base_;
 };
 
@@ -37,7 +39,6 @@ class WindowedHostProcess {
 public:
     // display: the X display, or empty for none.
     WindowedHostProcess(const HostTree& tree, std::string display, std::string log_name);
-    ~WindowedHostProcess();
     WindowedHostProcess(const WindowedHostProcess&) = delete;
     WindowedHostProcess& operator=(const WindowedHostProcess&) = delete;
 
@@ -49,9 +50,11 @@ public:
     bool IsRunning();
     // SIGTERM, then the exit code.
     int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return child_.Pid(); }
 
     std::string Log() const;
+    // True once the log holds text; false after the time-out, or as soon as the host has
+    // ended without writing it.
     bool WaitForLog(const std::string& text,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // How often text stands in the log.
@@ -61,8 +64,7 @@ private:
     const HostTree& tree_;
     std::string display_;
     std::filesystem::path log_path_;
-    pid_t pid_ = -1;
-    int exit_code_ = -1;
+    ChildProcess child_;
 };
 
 }  // namespace quivan::testing

@@ -2,9 +2,11 @@
 // window manager (openbox) on it. Both are stopped when the object goes.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 
@@ -28,10 +30,10 @@ public:
 private:
     void StopServer();
 
-    pid_t server_ = -1;
-    pid_t window_manager_ = -1;
+    testing::ChildProcess server_;
+    testing::ChildProcess window_manager_;
     std::string display_name_;
-    std::string home_;
+    std::unique_ptr<testing::TempFolder> home_;
 };
 
 }  // namespace quivan

@@ -3,8 +3,6 @@
 // connect, the test clicks the popup's buttons where they are drawn, and the phone hears the
 // answer. The settings dialog: opened from the main window's button, changed and stored.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
@@ -14,6 +12,8 @@
 
 #include "host/connection/security_profile.h"
 #include "platform/fake/fake_message_box.h"
+#include "testing/child_process.h"
+#include "testing/eventually.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
 #include "tools/phone/phone_client.h"
@@ -28,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using phone::PhoneClient;
+using testing::Eventually;
 using testing::HostTree;
 using testing::WindowedHostProcess;
 
@@ -38,17 +39,6 @@ struct Placed {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
 };
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 class Display {
 public:
@@ -66,19 +56,14 @@ public:
         return Find(DefaultRootWindow(display_), title);
     }
     void Click(int x, int y) {
-        std::vector<std::string> words = {"xdotool",         "mousemove", std::to_string(x),
-                                          std::to_string(y), "sleep",     "0.2",
-                                          "click",           "1"};
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::string display = "DISPLAY=" + name_, path = "PATH=/usr/bin:/bin";
-        char* envp[] = {display.data(), path.data(), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        testing::ChildProcess::Options options;
+        options.environment = {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"};
+        options.search_path = true;
+        testing::ChildProcess xdotool;
+        ASSERT_TRUE(xdotool.Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                                   "sleep", "0.2", "click", "1"},
+                                  options));
+        xdotool.WaitForExit(30s);
     }
 
 private:

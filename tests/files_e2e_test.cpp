@@ -18,7 +18,9 @@
 #include <thread>
 
 #include "base/utf16.h"
+#include "testing/commands.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 
@@ -83,11 +85,8 @@ std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
 class FilesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quivan-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        folder = root / "files";
-        home = root / "home";
+        folder = temp.Path() / "files";
+        home = temp.Path() / "home";
         fs::create_directories(folder);
         fs::create_directories(home / "docs");
         std::ofstream(home / "keep.txt") << "keep";
@@ -99,11 +98,7 @@ protected:
         Admit(*phone);
     }
 
-    void TearDown() override {
-        EXPECT_EQ(host.Stop(), 0) << host.Log();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    void TearDown() override { EXPECT_EQ(host.Stop(), 0) << host.Log(); }
 
     std::unique_ptr<PhoneClient> MakePhone(Ipv4 address) {
         auto client =
@@ -148,7 +143,7 @@ protected:
     }
 
     testing::HostProcess host;
-    fs::path root;    // the test's own folder, holding the two below
+    testing::TempFolder temp{"quivan-files"};
     fs::path folder;  // where a test makes its files
     fs::path home;    // the host's home folder
     std::unique_ptr<PhoneClient> phone;
@@ -382,8 +377,8 @@ TEST_F(FilesEndToEnd, TheHomeFolderAndWhatHoldsItAreNeitherDeletedNorRenamed) {
         Phone(home) + u"\\\\",
         Phone(home) + u"/.",
         Phone(home / "docs") + u"\\..",
-        Phone(root),
-        Phone(root) + u"\\",
+        Phone(temp.Path()),
+        Phone(temp.Path()) + u"\\",
         u"/",
         u"\\",
     };
@@ -494,13 +489,9 @@ TEST_F(FilesEndToEnd, CommandLineListsAndFetches) {
     const std::string base = phone_tool + " --host 127.0.0.1 --bind 127.0.0.2 --port " +
                              std::to_string(host.PortBase()) + " files ";
     auto run = [](const std::string& command, int* status) {
-        std::string output;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        *status = pipe ? pclose(pipe) : -1;
-        return output;
+        testing::CommandResult result = testing::RunCommand(command);
+        *status = result.exit_code;
+        return result.output;
     };
     int status = -1;
     std::string listing = run(base + "ls '" + folder.string() + "'", &status);

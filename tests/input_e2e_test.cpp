@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "platform/linux/program_launcher.h"
+#include "testing/commands.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 #include "testing/x11_test_session.h"
 #include "testing/x11_test_window.h"
 #include "tools/phone/input_command.h"
@@ -44,9 +46,6 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(session_, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "quivan-programs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        programs = pattern;
         // The host finds programs only here: a stand-in file manager, and no calculator.
         const fs::path file_manager =
             programs / ProgramsForRole(ProgramRole::kFileManager).front().name;
@@ -66,10 +65,7 @@ protected:
         std::string error;
         ASSERT_TRUE(phone->Open(&error)) << error;
     }
-    void TearDown() override {
-        EXPECT_EQ(host.Stop(), 0) << host.Log();
-        fs::remove_all(programs);
-    }
+    void TearDown() override { EXPECT_EQ(host.Stop(), 0) << host.Log(); }
 
     fs::path launched() const { return programs / "launched.txt"; }
 
@@ -92,22 +88,16 @@ protected:
     int RunPhone(const std::string& words, std::string* output = nullptr) {
         const std::string command = std::string(QUIVAN_BIN_DIR) +
                                     "/quivan-phone --host 127.0.0.1 --bind 127.0.0.3 --port " +
-                                    std::to_string(host.PortBase()) + " " + words + " 2>&1";
-        std::string text;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return -1;
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        int status = pclose(pipe);
+                                    std::to_string(host.PortBase()) + " " + words;
+        testing::CommandResult result = testing::RunCommand(command);
         if (output)
-            *output = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            *output = result.output;
+        return result.exit_code;
     }
 
     static X11TestSession* session_;
-    fs::path programs;
+    testing::TempFolder folder{"quivan-programs"};
+    const fs::path programs = folder.Path();
     std::unique_ptr<X11TestWindow> window;
     testing::HostProcess host;
     std::unique_ptr<phone::PhoneClient> phone;

@@ -19,7 +19,10 @@
 #include "base/utf16.h"
 #include "host/features/presentation/presentation_office_test_support.h"
 #include "slidelink/jpeg_size.h"
+#include "testing/commands.h"
+#include "testing/eventually.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
 #include "tools/phone/slides_command.h"
@@ -39,33 +42,18 @@ std::string Quoted(const std::string& text) {
 
 // Runs a shell command; its exit code, and its output (with errors) in output.
 int RunShell(const std::string& command, std::string* output) {
-    output->clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        *output += buffer;
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing::CommandResult result = testing::RunCommand(command);
+    *output = result.output;
+    return result.exit_code;
 }
 
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using testing::Eventually;
 
 class PresentationEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = fs::temp_directory_path() / ("quivan-presentation-e2e-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_folder_ = new testing::TempFolder("quivan-presentation-e2e");
+        root_ = root_folder_->Path();
         pipe_ = "quivan_presentation_e2e_" + std::to_string(getpid());
         office_ = new TestOffice;
         std::string error;
@@ -83,7 +71,8 @@ protected:
         EXPECT_TRUE(office_->Stop()) << "soffice is still running";
         delete office_;
         office_ = nullptr;
-        fs::remove_all(root_);
+        delete root_folder_;
+        root_folder_ = nullptr;
     }
 
     void SetUp() override {
@@ -124,6 +113,7 @@ protected:
 
     fs::path PictureFolder() const { return host.Directory() / "bin" / "ppt_pictures"; }
 
+    static inline testing::TempFolder* root_folder_ = nullptr;
     static inline fs::path root_;
     static inline std::string pipe_;
     static inline TestOffice* office_ = nullptr;

@@ -26,6 +26,9 @@
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
@@ -37,24 +40,7 @@ constexpr Ipv4 kPhoneAddress = MakeIpv4(127, 0, 0, 2);
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-struct CommandResult {
-    int exit_code = -1;
-    std::string output;
-};
-
-CommandResult RunShell(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testing::CommandResult;
 
 // The test's own connection to the display: draws on the root window, reads the pointer.
 class Painter {
@@ -170,9 +156,6 @@ protected:
         ASSERT_TRUE(painter->ok());
         painter->DrawKnownPicture();
         painter->HideCursor();
-        std::string pattern = (fs::temp_directory_path() / "quivan-screen-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         host.SetEnvironment("DISPLAY", session_->display_name());
         ASSERT_TRUE(host.Start()) << host.Log();
         phone = std::make_unique<phone::PhoneClient>(
@@ -185,10 +168,7 @@ protected:
         ASSERT_TRUE(answer.has_value()) << host.Log();
         ASSERT_EQ(answer->bytes, std::vector<uint8_t>{6}) << host.Log();
     }
-    void TearDown() override {
-        EXPECT_EQ(host.Stop(), 0) << host.Log();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { EXPECT_EQ(host.Stop(), 0) << host.Log(); }
 
     // Touches (x, y) on the datagram link, down then up, as a phone's finger does.
     void Touch(float x, float y) {
@@ -201,15 +181,16 @@ protected:
         const std::string program = std::string(QUIVAN_BIN_DIR) + "/quivan-phone --host " +
                                     "127.0.0.1 --bind 127.0.0.3 --port " +
                                     std::to_string(host.PortBase()) + " ";
-        CommandResult admitted = RunShell(program + "connect");
+        CommandResult admitted = testing::RunCommand(program + "connect");
         if (admitted.exit_code != 0)
             return admitted;
-        return RunShell(program + words);
+        return testing::RunCommand(program + words);
     }
 
     static X11TestSession* session_;
     std::unique_ptr<Painter> painter;
-    fs::path folder;
+    testing::TempFolder temp{"quivan-screen-e2e"};
+    const fs::path folder = temp.Path();
     testing::HostProcess host;
     std::unique_ptr<phone::PhoneClient> phone;
 };
@@ -315,14 +296,14 @@ TEST_F(ScreenEndToEnd, H264StreamIsReadByFfprobeAndDecodedByFfmpegWithoutErrors)
     EXPECT_NEAR(pixel[1], 0x30, 24);
     EXPECT_NEAR(pixel[2], 0x20, 24);
 
-    const CommandResult probe = RunShell(
+    const CommandResult probe = testing::RunCommand(
         "ffprobe -v error -select_streams v:0 -show_entries "
         "stream=codec_name,width,height -of csv=p=0 '" +
         stream_file.string() + "'");
     EXPECT_EQ(probe.exit_code, 0) << probe.output;
     EXPECT_EQ(probe.output, "h264,322,240\n");
     const CommandResult decode =
-        RunShell("ffmpeg -nostdin -v error -i '" + stream_file.string() + "' -f null -");
+        testing::RunCommand("ffmpeg -nostdin -v error -i '" + stream_file.string() + "' -f null -");
     EXPECT_EQ(decode.exit_code, 0) << decode.output;
     EXPECT_EQ(decode.output, "");
 }
@@ -338,8 +319,8 @@ TEST_F(ScreenEndToEnd, CommandLineWritesTheStreamAsPngFilesAndTouches) {
     // The first picture, read back by ffmpeg, is the screen as drawn.
     const fs::path raw = folder / "first.rgb";
     CommandResult convert =
-        RunShell("ffmpeg -nostdin -v error -i '" + (lzo / "screen-00001.png").string() +
-                 "' -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'");
+        testing::RunCommand("ffmpeg -nostdin -v error -i '" + (lzo / "screen-00001.png").string() +
+                            "' -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'");
     ASSERT_EQ(convert.exit_code, 0) << convert.output;
     std::ifstream in(raw, std::ios::binary);
     const std::vector<uint8_t> written{std::istreambuf_iterator<char>(in),
@@ -352,7 +333,7 @@ TEST_F(ScreenEndToEnd, CommandLineWritesTheStreamAsPngFilesAndTouches) {
     ASSERT_EQ(result.exit_code, 0) << result.output << host.Log();
     EXPECT_NE(result.output.find("of 320 x 240 written"), std::string::npos) << result.output;
     EXPECT_TRUE(fs::exists(h264 / "screen-00010.png"));
-    const CommandResult probe = RunShell(
+    const CommandResult probe = testing::RunCommand(
         "ffprobe -v error -show_entries stream=width,height -of "
         "csv=p=0 '" +
         (folder / "kept.h264").string() + "'");

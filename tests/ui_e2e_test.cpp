@@ -2,11 +2,7 @@
 // window manager (openbox) and a real notification area (tint2), driven with xdotool; and its
 // start-up words and single-instance rule with real processes. A screenshot of the window is
 // kept in the build's test-output/ui_e2e folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +10,8 @@
 #include <optional>
 #include <thread>
 
+#include "testing/child_process.h"
+#include "testing/eventually.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
 
@@ -25,12 +23,11 @@
 #include <X11/Xutil.h>
 // clang-format on
 
-extern char** environ;
-
 namespace quivan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Eventually;
 using testing::HostTree;
 using testing::WindowedHostProcess;
 
@@ -44,32 +41,21 @@ struct Placed {
 };
 
 // Runs a program with DISPLAY set and waits for it.
-int RunOn(const std::string& display, std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+int RunOn(const std::string& display, const std::vector<std::string>& words) {
+    testing::ChildProcess::Options options;
+    options.environment = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+    options.search_path = true;
+    testing::ChildProcess program;
+    if (!program.Start(words, options))
         return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return program.WaitForExit(30s).value_or(-1);
 }
 
 // A private desktop: Xvfb, openbox, and on request tint2 with only its notification area.
 class Desktop {
 public:
     ~Desktop() {
-        if (tray_ > 0) {
-            kill(tray_, SIGTERM);
-            waitpid(tray_, nullptr, 0);
-        }
+        tray_.End();
         if (display_)
             XCloseDisplay(display_);
     }
@@ -87,21 +73,12 @@ public:
         std::ofstream(config) << "panel_items = S\npanel_position = bottom right horizontal\n"
                                  "panel_size = 120 36\nsystray_icon_size = 24\n"
                                  "systray_padding = 4 4 4\n";
-        std::vector<std::string> variables = {"DISPLAY=" + Name(), "HOME=" + folder.string(),
-                                              "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string program = "tint2", flag = "-c", path = config.string();
-        char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int result = posix_spawnp(&tray_, "tint2", &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0)
+        testing::ChildProcess::Options options;
+        options.environment = {"DISPLAY=" + Name(), "HOME=" + folder.string(),
+                               "PATH=/usr/bin:/bin"};
+        options.output = "/dev/null";
+        options.search_path = true;
+        if (!tray_.Start({"tint2", "-c", config.string()}, options))
             return false;
         // The notification area is there once the tray selection has an owner.
         const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
@@ -126,17 +103,6 @@ public:
     bool MainWindowShown() {
         auto window = MainWindow();
         return window && window->viewable;
-    }
-
-    template <typename Condition>
-    static bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
     }
 
     void Click(int x, int y, int button = 1) {
@@ -226,7 +192,7 @@ private:
 
     X11TestSession session_;
     Display* display_ = nullptr;
-    pid_t tray_ = -1;
+    testing::ChildProcess tray_;
 };
 
 class WindowedHostTest : public ::testing::Test {
@@ -241,7 +207,7 @@ protected:
     void StartFirst() {
         ASSERT_TRUE(first->Spawn({}));
         ASSERT_TRUE(first->WaitForLog("main window: up")) << first->Log();
-        ASSERT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
+        ASSERT_TRUE(Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
     }
     void ClickClose() {
         const Placed window = *desktop.MainWindow();
@@ -251,11 +217,10 @@ protected:
     void HideToTray() {
         const int before = first->CountInLog("hidden to the tray");
         ClickClose();
-        ASSERT_TRUE(Desktop::Eventually([&] {
-            return first->CountInLog("hidden to the tray") > before;
-        })) << first->Log();
-        ASSERT_TRUE(Desktop::Eventually([&] { return !desktop.MainWindowShown(); }));
-        ASSERT_TRUE(Desktop::Eventually([&] { return desktop.TrayIcon().has_value(); }));
+        ASSERT_TRUE(Eventually([&] { return first->CountInLog("hidden to the tray") > before; }))
+            << first->Log();
+        ASSERT_TRUE(Eventually([&] { return !desktop.MainWindowShown(); }));
+        ASSERT_TRUE(Eventually([&] { return desktop.TrayIcon().has_value(); }));
     }
     void ChooseFromTrayMenu(const std::vector<std::string>& keys) {
         const Placed icon = *desktop.TrayIcon();
@@ -280,13 +245,13 @@ TEST_F(WindowedHostTest, CloseHidesToTheTrayOpenRestoresAndExitEndsWithZero) {
     HideToTray();
     ChooseFromTrayMenu({"Down", "Return"});  // Open
     ASSERT_TRUE(first->WaitForLog("restored from the tray")) << first->Log();
-    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
-    EXPECT_TRUE(Desktop::Eventually([&] { return !desktop.TrayIcon().has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return desktop.MainWindowShown(); }));
+    EXPECT_TRUE(Eventually([&] { return !desktop.TrayIcon().has_value(); }));
 
     HideToTray();
     const Placed icon = *desktop.TrayIcon();
     desktop.DoubleClick(icon.x + icon.width / 2, icon.y + icon.height / 2);
-    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
+    EXPECT_TRUE(Eventually([&] { return desktop.MainWindowShown(); })) << first->Log();
 
     HideToTray();
     ChooseFromTrayMenu({"Up", "Return"});  // Exit, the last item
@@ -307,8 +272,8 @@ TEST_F(WindowedHostTest, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
     ASSERT_TRUE(second.Spawn({}));
     EXPECT_EQ(second.WaitForExit(10s), 0) << second.Log();
     EXPECT_TRUE(first->WaitForLog("brought to the front by another start")) << first->Log();
-    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
-    EXPECT_TRUE(Desktop::Eventually([&] { return !desktop.TrayIcon().has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return desktop.MainWindowShown(); }));
+    EXPECT_TRUE(Eventually([&] { return !desktop.TrayIcon().has_value(); }));
     EXPECT_EQ(first->Stop(), 0) << first->Log();
 }
 
@@ -329,7 +294,7 @@ TEST_F(WindowedHostTest, SecondStartWithMinEndsQuietlyAndChangesNothing) {
 TEST_F(WindowedHostTest, MinimisedStartGoesStraightToTheTray) {
     ASSERT_TRUE(first->Spawn({"min"}));
     ASSERT_TRUE(first->WaitForLog("started in the tray")) << first->Log();
-    EXPECT_TRUE(Desktop::Eventually([&] { return desktop.TrayIcon().has_value(); }));
+    EXPECT_TRUE(Eventually([&] { return desktop.TrayIcon().has_value(); }));
     EXPECT_FALSE(desktop.MainWindowShown());
     EXPECT_EQ(first->Stop(), 0) << first->Log();
 }
@@ -341,7 +306,7 @@ TEST(WindowedHostWithoutTrayTest, CloseLeavesTheWindowShownWhereTheDesktopHasNoT
     WindowedHostProcess host(tree, desktop.Name(), "host.log");
     ASSERT_TRUE(host.Spawn({}));
     ASSERT_TRUE(host.WaitForLog("main window: up")) << host.Log();
-    ASSERT_TRUE(Desktop::Eventually([&] { return desktop.MainWindowShown(); }));
+    ASSERT_TRUE(Eventually([&] { return desktop.MainWindowShown(); }));
     const Placed window = *desktop.MainWindow();
     desktop.Click(window.x + 642, window.y + 541);
     EXPECT_TRUE(host.WaitForLog("the window stays shown")) << host.Log();

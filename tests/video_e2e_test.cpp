@@ -18,7 +18,9 @@
 #include "base/byte_order.h"
 #include "glview/video_bridge_names.h"
 #include "platform/linux/posix_shared_objects.h"
+#include "testing/commands.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 #include "testing/x11_screenshot.h"
 #include "testing/x11_test_session.h"
 #include "tools/phone/annexb_stream.h"
@@ -75,7 +77,7 @@ std::string Text(RgbPixel p) {
 }
 
 int RunQuietly(const std::string& command) {
-    return std::system((command + " > /dev/null 2>&1").c_str());
+    return testing::RunCommand(command).exit_code;
 }
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
@@ -164,9 +166,7 @@ class VideoEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // A private folder for the pattern, made once for every case.
-        std::string pattern = (fs::temp_directory_path() / "quivan-video-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = new fs::path(pattern);
+        folder_ = new testing::TempFolder("quivan-video");
         const fs::path video = *folder_ / "pattern.h264";
         ASSERT_EQ(
             RunQuietly("ffmpeg -y -loglevel error -f lavfi -i testsrc=size=1280x720:rate=25 -t 2 "
@@ -179,9 +179,6 @@ protected:
             video, "eq(n\\," + std::to_string(kFrames - 1) + ")", *folder_ / "last.rgb"));
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (folder_)
-            fs::remove_all(*folder_, ignored);
         delete folder_;
         delete first_;
         delete last_;
@@ -247,7 +244,7 @@ protected:
         }
     }
 
-    static fs::path* folder_;
+    static testing::TempFolder* folder_;
     static RgbPicture* first_;
     static RgbPicture* last_;
 
@@ -257,7 +254,7 @@ protected:
     std::unique_ptr<PhoneClient> phone;
 };
 
-fs::path* VideoEndToEnd::folder_ = nullptr;
+testing::TempFolder* VideoEndToEnd::folder_ = nullptr;
 RgbPicture* VideoEndToEnd::first_ = nullptr;
 RgbPicture* VideoEndToEnd::last_ = nullptr;
 

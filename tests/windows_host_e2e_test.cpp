@@ -1,27 +1,20 @@
 // The Windows host under Wine, from a Linux phone on loopback: QuivanHost.exe of the Windows
 // build (QUIVAN_WINDOWS_BIN_DIR, set by `make test-windows`) runs through Wine's 64-bit loader
 // from a private copy of its folder. Without a Windows build the tests are skipped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testing/host_process.h"
+#include "testing/child_process.h"
+#include "testing/free_port.h"
+#include "testing/temp_folder.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
-
-extern char** environ;
 
 namespace quivan {
 namespace {
@@ -48,44 +41,18 @@ protected:
         if (bin.empty() || !fs::exists(bin / "QuivanHost.exe") || !fs::exists(WineLoader())) {
             GTEST_SKIP() << "no Windows build (QUIVAN_WINDOWS_BIN_DIR) or no Wine";
         }
-        directory_ = fs::temp_directory_path() / ("quivan-wine-host-" + std::to_string(getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
         fs::copy(bin, directory_ / "bin", fs::copy_options::recursive);
-        log_ = directory_ / "host.log";
         port_base_ = testing::FindFreePortBase();
         ASSERT_NE(port_base_, 0);
         ASSERT_TRUE(Start()) << Log();
     }
 
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-
     bool Start() {
-        const std::string loader = WineLoader().string();
-        const std::string program = (directory_ / "bin" / "QuivanHost.exe").string();
-        const std::string port = std::to_string(port_base_);
-        std::vector<char*> argv = {
-            const_cast<char*>(loader.c_str()), const_cast<char*>(program.c_str()),
-            const_cast<char*>("--headless"),   const_cast<char*>("--port-base"),
-            const_cast<char*>(port.c_str()),   nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int result =
-            posix_spawn(&pid_, loader.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0) {
-            pid_ = -1;
+        testing::ChildProcess::Options options;
+        options.output = directory_ / "host.log";
+        if (!host_.Start({WineLoader().string(), (directory_ / "bin" / "QuivanHost.exe").string(),
+                          "--headless", "--port-base", std::to_string(port_base_)},
+                         options)) {
             return false;
         }
         return WaitForLog("QuivanHost listening on UDP", 60s);
@@ -93,33 +60,12 @@ protected:
 
     // Ctrl+C as Wine hands SIGINT to the console program; its exit code, -1 when it did not
     // end in time.
-    int Stop() {
-        kill(pid_, SIGINT);
-        for (auto until = std::chrono::steady_clock::now() + 20s;
-             std::chrono::steady_clock::now() < until;) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
-    }
+    int Stop() { return host_.Stop(SIGINT, 20s).value_or(-1); }
 
-    std::string Log() const {
-        std::ifstream file(log_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    std::string Log() const { return host_.Output(); }
 
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 10s) const {
-        for (auto until = std::chrono::steady_clock::now() + timeout;
-             std::chrono::steady_clock::now() < until;) {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return host_.WaitForOutput(text, timeout);
     }
 
     std::unique_ptr<phone::PhoneClient> Phone() {
@@ -130,10 +76,9 @@ protected:
         return client;
     }
 
-    fs::path directory_;
-    fs::path log_;
+    testing::TempFolder directory_{"quivan-wine-host"};
     uint16_t port_base_ = 0;
-    pid_t pid_ = -1;
+    testing::ChildProcess host_;
 };
 
 TEST_F(WindowsHost, AnswersPingDiscoveryAndAdmissionThenStopsInOrder) {

@@ -10,6 +10,7 @@
 
 #include "base/program_dir.h"
 #include "base/shared_library.h"
+#include "testing/temp_folder.h"
 #include "webagent/package_http_server.h"
 #include "webagent/webagent_test_support.h"
 
@@ -17,7 +18,7 @@ namespace quivan {
 namespace {
 
 using testing::ReadFileBytes;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 constexpr char kNotFound[] = "HTTP/1.1 404 Not Found\r\n\r\n";
 
@@ -69,7 +70,7 @@ protected:
         package_ = RandomBytes(100000, 1);
         testing::WriteFileBytes(folder_ / "QuivanPortable.apk", package_);
     }
-    ScratchFolder folder_;
+    TempFolder folder_{"quivan-webagent"};
     std::string package_;
 };
 

@@ -7,6 +7,8 @@
 
 #include "base/program_dir.h"
 #include "base/shared_library.h"
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
 #include "webagent/webagent_test_support.h"
 
 namespace quivan {
@@ -14,7 +16,7 @@ namespace {
 
 using testing::CommandOutput;
 using testing::ReadFileBytes;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 generator(seed);
@@ -65,7 +67,7 @@ protected:
         return {code, ReadFileBytes(out)};
     }
 
-    ScratchFolder folder_;
+    TempFolder folder_{"quivan-webagent"};
     std::string package_;
 };
 
@@ -172,7 +174,7 @@ TEST_F(PackageServer, ThirtyTwoConcurrentDownloadsOf20MiBAreByteExact) {
                   (folder_ / ("sum" + std::to_string(i))).string() + ") & ";
     }
     script += "wait";
-    ASSERT_EQ(testing::RunCommand(script), 0);
+    ASSERT_EQ(testing::RunCommand(script).exit_code, 0);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(ReadFileBytes(folder_ / ("sum" + std::to_string(i))), expected) << i;
     }

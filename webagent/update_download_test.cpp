@@ -6,6 +6,8 @@
 #include <string>
 
 #include "base/shared_library.h"
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
 #include "webagent/http_client.h"
 #include "webagent/update_cipher.h"
 #include "webagent/update_settings.h"
@@ -15,7 +17,7 @@ namespace quivan {
 namespace {
 
 using testing::OneShotHttpServer;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 using Download = int();
 using Getter = int(char*, int);
@@ -25,12 +27,12 @@ std::string EncryptedInformation(const std::string& plain) {
     auto material = testing::FromHex(QUIVAN_UPDATE_KEY_MATERIAL);
     auto key = DeriveUpdateKey(material);
     EXPECT_TRUE(key);
-    ScratchFolder folder;
+    TempFolder folder{"quivan-webagent"};
     testing::WriteFileBytes(folder / "plain", plain);
     std::string command = "openssl enc -aes-128-cbc -K " + testing::ToHex(key->data(), 16) +
                           " -iv 00000000000000000000000000000000 -in " +
                           (folder / "plain").string() + " -out " + (folder / "cipher").string();
-    EXPECT_EQ(testing::RunCommand(command), 0);
+    EXPECT_EQ(testing::RunCommand(command).exit_code, 0);
     return testing::ReadFileBytes(folder / "cipher");
 }
 

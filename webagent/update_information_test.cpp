@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/commands.h"
+#include "testing/temp_folder.h"
 #include "webagent/update_settings.h"
 #include "webagent/webagent_test_support.h"
 
@@ -12,14 +14,14 @@ namespace {
 
 using testing::CommandOutput;
 using testing::FromHex;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::ToHex;
 using testing::WriteFileBytes;
 
 // The key as the openssl command derives it: MD5 of the material, then MD5 of that digest
 // XORed into a block of 64 0x36 bytes.
 AesKey KeyFromOpensslCommand(const std::vector<uint8_t>& material) {
-    ScratchFolder folder;
+    TempFolder folder{"quivan-webagent"};
     WriteFileBytes(folder / "material", std::string(material.begin(), material.end()));
     std::string digest =
         CommandOutput("openssl dgst -md5 -binary " + (folder / "material").string());
@@ -37,12 +39,12 @@ AesKey KeyFromOpensslCommand(const std::vector<uint8_t>& material) {
 
 // plain encrypted by "openssl enc -aes-128-cbc" with the key and a zero IV.
 std::string EncryptWithOpensslCommand(const AesKey& key, const std::string& plain) {
-    ScratchFolder folder;
+    TempFolder folder{"quivan-webagent"};
     WriteFileBytes(folder / "plain", plain);
     std::string command = "openssl enc -aes-128-cbc -K " + ToHex(key.data(), key.size()) +
                           " -iv 00000000000000000000000000000000 -in " +
                           (folder / "plain").string() + " -out " + (folder / "cipher").string();
-    EXPECT_EQ(testing::RunCommand(command), 0) << command;
+    EXPECT_EQ(testing::RunCommand(command).exit_code, 0) << command;
     return testing::ReadFileBytes(folder / "cipher");
 }
 

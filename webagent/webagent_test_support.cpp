@@ -14,28 +14,6 @@
 
 namespace quivan::testing {
 
-ScratchFolder::ScratchFolder() {
-#if defined(_WIN32)
-    static std::atomic<unsigned> serial{0};
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("webagent-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-#else
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "webagent-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-#endif
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -44,31 +22,6 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-int RunCommand(const std::string& command) {
-    return std::system(command.c_str());
-}
-
-std::string CommandOutput(const std::string& command) {
-    std::string output;
-#if defined(_WIN32)
-    FILE* pipe = _popen(command.c_str(), "r");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-#if defined(_WIN32)
-    _pclose(pipe);
-#else
-    pclose(pipe);
-#endif
-    return output;
 }
 
 std::string ToHex(const uint8_t* bytes, size_t length) {

@@ -1,5 +1,5 @@
-// Helpers for the webagent tests: a scratch folder, running the real command-line tools, and
-// a one-connection HTTP server on loopback that answers with prepared bytes.
+// Helpers for the webagent tests: file bytes, hex texts, open descriptors, and a
+// one-connection HTTP server on loopback that answers with prepared bytes.
 #pragma once
 
 #include <chrono>
@@ -13,25 +13,8 @@
 
 namespace quivan::testing {
 
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
-// Runs a shell command; its exit status (0 on success).
-int RunCommand(const std::string& command);
-// Runs a shell command and returns what it wrote on standard output.
-std::string CommandOutput(const std::string& command);
 std::string ToHex(const uint8_t* bytes, size_t length);
 std::vector<uint8_t> FromHex(const std::string& hex);
 // The number of open file descriptors of this process.

@@ -14,6 +14,7 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_system_actions.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan {
@@ -24,10 +25,6 @@ using namespace std::chrono_literals;
 class HostInProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("quivan-app-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
         std::filesystem::copy(std::filesystem::path(QUIVAN_BIN_DIR) / "lang", directory / "lang");
         options.headless = true;
         options.port_base = testing::FindFreePortBase();
@@ -44,10 +41,7 @@ protected:
         std::string error;
         ASSERT_TRUE(phone->Open(&error)) << error;
     }
-    void TearDown() override {
-        app->Stop();
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { app->Stop(); }
 
     // Sends a packet, then a ping, and waits for the ping's answer: by then the packet has
     // been handled.
@@ -58,7 +52,8 @@ protected:
         ASSERT_EQ(answer->bytes, std::vector<uint8_t>{0x01});
     }
 
-    std::filesystem::path directory;
+    testing::TempFolder folder{"quivan-app"};
+    const std::filesystem::path directory = folder.Path();
     HostOptions options;
     FakeSystem system;
     FakeMessageBox messages;

@@ -6,6 +6,7 @@
 
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_question.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -78,8 +79,8 @@ protected:
         profile.SetFlag(SecurityProfile::kAllowListEnabled, 0);
     }
 
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("quivan-admission-profile-" + std::to_string(::getpid()));
+    testing::TempFolder folder{"quivan-admission"};
+    std::filesystem::path path = folder / "profile";
     FakeMessageBox messages;
     SecurityProfile profile{path, messages};
     DecisionLists decisions{profile.ListLock()};

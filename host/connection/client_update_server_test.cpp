@@ -6,6 +6,8 @@
 #include <future>
 
 #include "platform/fake/fake_message_box.h"
+#include "testing/free_port.h"
+#include "testing/temp_folder.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -18,23 +20,13 @@ using namespace std::chrono_literals;
 
 class ClientUpdateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("quivan-update-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory / "Android");
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    void SetUp() override { std::filesystem::create_directories(directory / "Android"); }
 
     void WriteFile(const std::string& name, const std::string& bytes) {
         std::ofstream(directory / "Android" / name, std::ios::binary) << bytes;
     }
     // A port free on every address, as the server binds it.
-    static uint16_t FreePort() {
-        Socket probe = Socket::Tcp();
-        probe.Bind(0, 0);
-        return probe.LocalPort();
-    }
+    static uint16_t FreePort() { return testing::FindFreePortBase(); }
     // Connects to the server, sends request, and reads until the server closes.
     static std::string Download(uint16_t port, const std::string& request) {
         Socket phone = Socket::Tcp();
@@ -51,7 +43,8 @@ protected:
         return received;
     }
 
-    std::filesystem::path directory;
+    testing::TempFolder folder{"quivan-update"};
+    const std::filesystem::path directory = folder.Path();
     FakeMessageBox messages;
 };
 

@@ -10,24 +10,14 @@
 #include "base/byte_order.h"
 #include "base/regular_file.h"
 #include "platform/fake/fake_message_box.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 class ProfileFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A folder name beyond ASCII: the profile's path goes to the system as UTF-16 on
-        // Windows, as UTF-8 elsewhere.
-        directory = std::filesystem::temp_directory_path() /
-                    std::filesystem::path(u8"quivan-profil\u00e9-\u914d\u7f6e-");
-        directory += std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
-        path = directory / "profile";
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    void SetUp() override { path = directory / "profile"; }
 
     void WriteFile(const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary)
@@ -58,7 +48,10 @@ protected:
         EXPECT_EQ(profile.Password().size(), 6u);
     }
 
-    std::filesystem::path directory;
+    // A folder name beyond ASCII: the profile's path goes to the system as UTF-16 on
+    // Windows, as UTF-8 elsewhere.
+    testing::TempFolder folder{std::filesystem::path(u8"quivan-profil\u00e9-\u914d\u7f6e")};
+    const std::filesystem::path directory = folder.Path();
     std::filesystem::path path;
     FakeMessageBox messages;
 };

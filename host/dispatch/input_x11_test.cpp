@@ -18,6 +18,7 @@
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "platform/linux/xtest_input.h"
+#include "testing/eventually.h"
 #include "testing/x11_test_session.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
@@ -172,17 +173,6 @@ private:
     Window window_ = 0;
 };
 
-// Polls `condition` until it holds or the time-out passes.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + kEventTimeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 class InputOnX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -312,7 +302,7 @@ TEST_F(InputOnX11Test, TypedCharactersFollowTheLayoutAndCapsLock) {
 
     Keys(0, {0x39});  // Caps Lock on
     Keys(0, {});
-    ASSERT_TRUE(Eventually([&] { return port_->IsCapsLockOn(); }));
+    ASSERT_TRUE(testing::Eventually([&] { return port_->IsCapsLockOn(); }, kEventTimeout));
     typed.clear();
     collect(1);  // the Caps Lock press itself
     emulation_->TypeCharacter('A');
@@ -322,7 +312,7 @@ TEST_F(InputOnX11Test, TypedCharactersFollowTheLayoutAndCapsLock) {
 
     Keys(0, {0x39});  // and off again
     Keys(0, {});
-    EXPECT_TRUE(Eventually([&] { return !port_->IsCapsLockOn(); }));
+    EXPECT_TRUE(testing::Eventually([&] { return !port_->IsCapsLockOn(); }, kEventTimeout));
 }
 
 TEST_F(InputOnX11Test, AbsolutePointerLandsOnTheScaledPosition) {
@@ -386,7 +376,8 @@ TEST_F(InputOnX11Test, WithoutAWindowManagerTheFocusedTopLevelWindowMoves) {
     ASSERT_TRUE(window.ok());
     window.Focus();
     Pointer(0, 7, static_cast<uint8_t>(-9));
-    EXPECT_TRUE(Eventually([&] { return window.OuterPosition() == std::make_pair(107, 111); }))
+    EXPECT_TRUE(testing::Eventually(
+        [&] { return window.OuterPosition() == std::make_pair(107, 111); }, kEventTimeout))
         << window.OuterPosition().first << "," << window.OuterPosition().second;
 }
 
@@ -410,7 +401,8 @@ TEST_F(InputOnX11Test, AWindowThatIsMaximisedBothWaysIsNotMoved) {
     Pointer(0, 5, 5);
     set_state({"_NET_WM_STATE_MAXIMIZED_VERT"});  // maximised one way only: moves
     Pointer(0, 1, 2);
-    EXPECT_TRUE(Eventually([&] { return window.OuterPosition() == std::make_pair(51, 62); }))
+    EXPECT_TRUE(testing::Eventually(
+        [&] { return window.OuterPosition() == std::make_pair(51, 62); }, kEventTimeout))
         << window.OuterPosition().first << "," << window.OuterPosition().second;
 }
 
@@ -419,14 +411,16 @@ TEST_F(InputOnX11Test, UnderAWindowManagerTheActiveWindowMovesUnlessMaximised) {
     {
         TestWindow window(session_->display_name(), 200, 150, 300, 200);
         ASSERT_TRUE(window.ok());
-        ASSERT_TRUE(Eventually([&] { return window.ActiveWindow() == window.window(); }));
-        ASSERT_TRUE(
-            Eventually([&] { return window.CardinalList("_NET_FRAME_EXTENTS").size() == 4; }));
+        ASSERT_TRUE(testing::Eventually([&] { return window.ActiveWindow() == window.window(); },
+                                        kEventTimeout));
+        ASSERT_TRUE(testing::Eventually(
+            [&] { return window.CardinalList("_NET_FRAME_EXTENTS").size() == 4; }, kEventTimeout));
         const auto before = window.OuterPosition();
 
         Pointer(0, 10, static_cast<uint8_t>(-5));
         const auto expected = std::make_pair(before.first + 10, before.second - 5);
-        EXPECT_TRUE(Eventually([&] { return window.OuterPosition() == expected; }))
+        EXPECT_TRUE(
+            testing::Eventually([&] { return window.OuterPosition() == expected; }, kEventTimeout))
             << "from " << before.first << "," << before.second << " to "
             << window.OuterPosition().first << "," << window.OuterPosition().second;
 
@@ -445,14 +439,17 @@ TEST_F(InputOnX11Test, UnderAWindowManagerTheActiveWindowMovesUnlessMaximised) {
         XSendEvent(window.display(), DefaultRootWindow(window.display()), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &message);
         XFlush(window.display());
-        ASSERT_TRUE(
-            Eventually([&] { return window.CardinalList("_NET_WM_STATE", XA_ATOM).size() >= 2; }));
+        ASSERT_TRUE(testing::Eventually(
+            [&] { return window.CardinalList("_NET_WM_STATE", XA_ATOM).size() >= 2; },
+            kEventTimeout));
         std::pair<int, int> maximised;
-        ASSERT_TRUE(Eventually([&] {  // settled
-            maximised = window.OuterPosition();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return window.OuterPosition() == maximised;
-        }));
+        ASSERT_TRUE(testing::Eventually(
+            [&] {  // settled
+                maximised = window.OuterPosition();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return window.OuterPosition() == maximised;
+            },
+            kEventTimeout));
 
         Pointer(0, 25, 25);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

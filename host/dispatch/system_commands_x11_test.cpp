@@ -15,6 +15,7 @@
 #include "platform/fake/fake_system_actions.h"
 #include "platform/linux/x11_clipboard.h"
 #include "platform/linux/xtest_input.h"
+#include "testing/commands.h"
 #include "testing/x11_test_session.h"
 #include "testing/x11_test_window.h"
 
@@ -26,17 +27,10 @@ using ::testing::ElementsAre;
 
 // What `xclip -o -selection clipboard` prints on the display.
 std::string XclipOutput(const std::string& display) {
-    std::string command = "DISPLAY=" + display + " timeout 5 xclip -o -selection clipboard";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "<no xclip>";
-    std::string text;
-    char buffer[256];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<xclip failed>";
+    const testing::CommandResult xclip =
+        testing::RunCommand("DISPLAY=" + display + " timeout 5 xclip -o -selection clipboard",
+                            testing::Captured::kOutputOnly);
+    return xclip.exit_code == 0 ? xclip.output : "<xclip failed>";
 }
 
 TEST(PasteOnX11, TheFocusedWindowGetsControlVAndPastesTheText) {

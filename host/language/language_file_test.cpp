@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/fake/fake_message_box.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 // A program directory of its own with lang/<name> holding the given bytes.
 class LanguageDirectory {
 public:
-    LanguageDirectory() {
-        static int count = 0;
-        root_ =
-            std::filesystem::temp_directory_path() /
-            ("quivan_language_test_" + std::to_string(getpid()) + "_" + std::to_string(count++));
-        std::filesystem::create_directories(root_ / "lang");
-    }
-    ~LanguageDirectory() {
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-    }
+    LanguageDirectory() { std::filesystem::create_directories(root_ / "lang"); }
     const std::filesystem::path& Root() const { return root_; }
 
     void WriteBytes(const char* name, const std::string& bytes) const {
@@ -39,7 +30,8 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    testing::TempFolder folder_{"quivan-language"};
+    const std::filesystem::path root_ = folder_.Path();
 };
 
 // "lang/en_us.lg is missing!", with the system's own directory separator.

@@ -12,6 +12,7 @@
 #include "host/dispatch/command_dispatcher.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_window_ports.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -35,8 +36,6 @@ const MakerAddresses kAddresses{u"https://site.example", u"https://help.example"
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quivan-window-XXXXXX";
-        directory = mkdtemp(pattern);
         std::filesystem::create_directories(directory / "lang");
         std::ofstream file(directory / "lang" / "en_us.lg", std::ios::binary);
         file << "\xFF\xFE";
@@ -48,7 +47,6 @@ protected:
         ASSERT_TRUE(language.LoadLanguageFile(directory, 0x0409, messages));
         pictures.sizes = {{kPngBackgroundEnglish, {713, 555}}};
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
 
     void Build(bool is_64_bit_windows = false, bool gamepad = false) {
         MainWindowFacts facts;
@@ -66,7 +64,8 @@ protected:
         window.OnMouseMessage(kMsgLeftButtonUp, x, y);
     }
 
-    std::filesystem::path directory;
+    testing::TempFolder folder{"quivan-window"};
+    const std::filesystem::path directory = folder.Path();
     FakeMessageBox messages;
     LanguageFile language;
     FakeDrawnWindow drawn;

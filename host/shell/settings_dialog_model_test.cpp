@@ -9,6 +9,7 @@
 #include "base/utf16.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_settings_store.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -45,12 +46,8 @@ class SettingsDialogModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(language_.LoadLanguageFile(QUIVAN_BIN_DIR, 0x0409, messages_));
-        char pattern[] = "/tmp/quivan-settings-model-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         profile_.emplace(dir_ / "profile", messages_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     SettingsDialogModel Open() {
         return SettingsDialogModel({*profile_, settings_, messages_, codec_}, language_);
     }
@@ -64,7 +61,8 @@ protected:
     LanguageFile language_;
     FakeSettingsStore settings_;
     Utf8Codec codec_;
-    std::filesystem::path dir_;
+    testing::TempFolder folder_{"quivan-settings-model"};
+    const std::filesystem::path dir_ = folder_.Path();
     std::optional<SecurityProfile> profile_;
 };
 

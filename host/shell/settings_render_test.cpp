@@ -21,6 +21,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_picture_source.h"
 #include "platform/qt/qt_settings_dialog.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -68,9 +69,8 @@ TEST_P(SettingsRenderTest, ConfirmationPopupLooksLikeItsReference) {
 }
 
 TEST_P(SettingsRenderTest, SettingsDialogLooksLikeItsReference) {
-    char pattern[] = "/tmp/quivan-settings-render-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
+    const testing::TempFolder folder{"quivan-settings-render"};
+    const std::filesystem::path dir = folder.Path();
     {
         SecurityProfile profile(dir / "profile", messages);
         profile.SetFlag(SecurityProfile::kAllowAny, 0);
@@ -89,7 +89,6 @@ TEST_P(SettingsRenderTest, SettingsDialogLooksLikeItsReference) {
                                      testing::LanguagePictureName("settings_dialog", GetParam()),
                                      kReferences, kOutput);
     }
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsRenderTest,

@@ -8,13 +8,14 @@
 #include "base/utf16.h"
 #include "host/shell/system_description.h"
 #include "platform/linux/linux_os_version.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 TEST(DescribeOperatingSystem, LinuxDescriptionFromAnOsReleaseFile) {
-    auto path =
-        std::filesystem::temp_directory_path() / ("quivan_os_release_" + std::to_string(getpid()));
+    testing::TempFolder folder{"quivan-os-release"};
+    const auto path = folder / "os-release";
     std::ofstream(path) << "# fixture\n"
                            "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
                            "NAME=\"Debian GNU/Linux\"\n"

@@ -7,17 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
 class ConfigFileSettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quivan-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string FileText() const {
         std::ifstream in(dir_ / "Quivan" / "QuivanServer.conf");
         std::stringstream text;
@@ -28,7 +24,8 @@ protected:
         std::filesystem::create_directories(dir_ / "Quivan");
         std::ofstream(dir_ / "Quivan" / "QuivanServer.conf") << text;
     }
-    std::filesystem::path dir_;
+    testing::TempFolder folder_{"quivan-settings"};
+    const std::filesystem::path dir_ = folder_.Path();
 };
 
 TEST_F(ConfigFileSettingsStoreTest, FirstReadCreatesTheSettingWithOne) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 
 // A report descriptor with one application collection of the given usage page and usage.
@@ -29,14 +31,8 @@ inline std::vector<uint8_t> OneCollectionDescriptor(uint16_t usage_page, uint8_t
 class HidrawTestTree {
 public:
     HidrawTestTree() {
-        char path[] = "/tmp/quivan-hidraw-XXXXXX";
-        root_ = mkdtemp(path) ? path : "";
         std::filesystem::create_directories(sys() + "/class/hidraw");
         std::filesystem::create_directories(dev());
-    }
-    ~HidrawTestTree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     HidrawTestTree(const HidrawTestTree&) = delete;
     HidrawTestTree& operator=(const HidrawTestTree&) = delete;
@@ -75,7 +71,8 @@ public:
     }
 
 private:
-    std::string root_;
+    testing::TempFolder folder_{"quivan-hidraw"};
+    std::string root_ = folder_.Path().string();
     size_t count_ = 0;
 };
 

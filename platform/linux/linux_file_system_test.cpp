@@ -12,30 +12,20 @@
 #include <future>
 
 #include "base/utf16.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// A temporary folder, and the phone's names of the paths in it.
+class TempFolder : public testing::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quivan-fs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
+    TempFolder() : testing::TempFolder("quivan-fs") {}
     std::u16string Phone(const std::string& relative = {}) const {
-        return Utf8ToUtf16((path_ / relative).string());
+        return Utf8ToUtf16((Path() / relative).string());
     }
-
-private:
-    fs::path path_;
 };
 
 void WriteFile(const fs::path& path, const std::string& content) {

@@ -2,12 +2,7 @@
 // system bus is never used, so nothing here can restart the machine.
 #include "platform/linux/logind_power.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -18,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -29,60 +25,26 @@ namespace fs = std::filesystem;
 class PrivateBus {
 public:
     PrivateBus() {
-        std::string pattern = (fs::temp_directory_path() / "quivan-bus-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        const std::string listen = "--address=unix:path=" + (directory_ / "bus").string();
+        testing::ChildProcess::Options options;
+        options.output = directory_ / "daemon.out";
+        if (!daemon_.Start({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                            "--print-address=1", listen},
+                           options)) {
             return;
-        directory_ = pattern;
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        std::string listen = "--address=unix:path=" + (directory_ / "bus").string();
-        std::vector<std::string> words = {"/usr/bin/dbus-daemon", "--session",         "--nofork",
-                                          "--nopidfile",          "--print-address=1", listen};
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
+        }
         // The daemon prints its address once it listens.
-        char buffer[512];
-        size_t used = 0;
-        while (pid_ > 0 && used < sizeof buffer - 1) {
-            pollfd ready{out[0], POLLIN, 0};
-            if (poll(&ready, 1, 5000) <= 0)
-                break;
-            ssize_t n = read(out[0], buffer + used, sizeof buffer - 1 - used);
-            if (n <= 0)
-                break;
-            used += static_cast<size_t>(n);
-            if (std::string(buffer, used).find('\n') != std::string::npos)
-                break;
-        }
-        close(out[0]);
-        std::string text(buffer, used);
-        if (auto end = text.find('\n'); end != std::string::npos)
-            address_ = text.substr(0, end);
+        if (!daemon_.WaitForOutput("\n", std::chrono::seconds(5)))
+            return;
+        const std::string text = daemon_.Output();
+        address_ = text.substr(0, text.find('\n'));
     }
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
+    ~PrivateBus() { daemon_.End(); }
     const std::string& address() const { return address_; }
 
 private:
-    fs::path directory_;
-    pid_t pid_ = -1;
+    testing::TempFolder directory_{"quivan-bus"};
+    testing::ChildProcess daemon_;
     std::string address_;
 };
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
@@ -45,9 +47,8 @@ TEST(PosixProcessPort, ReleasingARunningProgramEndsIt) {
 }
 
 TEST(PosixProcessPort, ProgramGetsTheEnvironmentAndItsSignalsBack) {
-    const std::string out =
-        (std::filesystem::temp_directory_path() / ("posix-process-" + std::to_string(getpid())))
-            .string();
+    const testing::TempFolder folder{"quivan-posix-process"};
+    const std::string out = (folder / "out").string();
     setenv("QUIVAN_PROCESS_TEST", "inherited", 1);
     // The host blocks termination signals for itself; its children must not inherit that.
     sigset_t terminate;
@@ -66,7 +67,6 @@ TEST(PosixProcessPort, ProgramGetsTheEnvironmentAndItsSignalsBack) {
     std::string seen;
     std::getline(file, seen);
     EXPECT_EQ(seen, "inherited");
-    std::filesystem::remove(out);
 }
 
 TEST(PosixProcessPort, MissingProgramIsReported) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
@@ -21,16 +23,10 @@ namespace fs = std::filesystem;
 class ProgramLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quivan-launch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
         const char* path = std::getenv("PATH");
         saved_path = path ? path : "";
     }
-    void TearDown() override {
-        setenv("PATH", saved_path.c_str(), 1);
-        fs::remove_all(directory);
-    }
+    void TearDown() override { setenv("PATH", saved_path.c_str(), 1); }
 
     void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions) {
         fs::create_directories(path.parent_path());
@@ -47,7 +43,8 @@ protected:
         return text.str();
     }
 
-    fs::path directory;
+    testing::TempFolder folder{"quivan-launch"};
+    const fs::path directory = folder.Path();
     std::string saved_path;
 };
 

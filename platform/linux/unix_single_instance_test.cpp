@@ -9,17 +9,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "testing/temp_folder.h"
+
 namespace quivan {
 namespace {
 
 class UnixSingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quivan-instance-XXXXXX";
-        directory = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-    std::filesystem::path directory;
+    testing::TempFolder folder{"quivan-instance"};
+    const std::filesystem::path directory = folder.Path();
 };
 
 TEST_F(UnixSingleInstanceTest, SecondClaimSeesTheFirstAndCallsItUp) {

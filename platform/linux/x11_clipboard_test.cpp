@@ -1,12 +1,7 @@
 // The clipboard owner on a private Xvfb display, read back by xclip as other programs do.
 #include "platform/linux/x11_clipboard.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "testing/child_process.h"
+#include "testing/eventually.h"
 #include "testing/x11_test_session.h"
 
 // clang-format off
 #include <X11/Xlib.h>
 // clang-format on
-
-extern char** environ;
 
 namespace quivan {
 namespace {
@@ -34,50 +29,15 @@ using namespace std::chrono_literals;
 // finish within two seconds (it is then killed).
 std::optional<std::string> Xclip(const std::string& display, std::vector<std::string> words) {
     words.insert(words.begin(), "/usr/bin/xclip");
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {"DISPLAY=" + display};
-    std::vector<char*> envp = {environment[0].data(), nullptr};
-    int out[2];
-    if (pipe(out) != 0)
+    testing::ChildProcess::Options options;
+    options.environment = {"DISPLAY=" + display};
+    testing::ChildProcess xclip;
+    if (!xclip.Start(words, options))
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
+    const std::optional<int> exit_code = xclip.WaitForExit(2s);
+    if (exit_code != 0)
         return std::nullopt;
-    }
-    std::string text;
-    auto deadline = std::chrono::steady_clock::now() + 2s;
-    bool ended = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{out[0], POLLIN, 0};
-        if (poll(&ready, 1, 50) <= 0)
-            continue;
-        char buffer[4096];
-        ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            ended = true;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    if (!ended)
-        kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
+    return xclip.Output();
 }
 
 class X11ClipboardTest : public ::testing::Test {
@@ -86,15 +46,6 @@ protected:
 
     std::optional<std::string> Read(const std::string& target = "UTF8_STRING") {
         return Xclip(session.display_name(), {"-o", "-selection", "clipboard", "-t", target});
-    }
-    static bool WaitUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
     }
 
     X11TestSession session;
@@ -141,7 +92,7 @@ TEST_F(X11ClipboardTest, AnotherOwnerTakingTheClipboardEndsTheServingThread) {
     Atom selection = XInternAtom(other, "CLIPBOARD", False);
     XSetSelectionOwner(other, selection, window, CurrentTime);
     XSync(other, False);
-    EXPECT_TRUE(WaitUntil([&] { return !clipboard.IsServing(); }));
+    EXPECT_TRUE(testing::Eventually([&] { return !clipboard.IsServing(); }, 3s));
     EXPECT_EQ(XGetSelectionOwner(other, selection), window);
     XCloseDisplay(other);
     // The clipboard can be taken back afterwards.

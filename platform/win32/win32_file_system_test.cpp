@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/win32/win32_file_system.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -16,23 +17,17 @@ namespace fs = std::filesystem;
 class Win32FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / fs::path(u8"quivan fs \u00fc\u4e2d ");
-        root_ += std::to_string(GetCurrentProcessId());
-        fs::remove_all(root_);
         fs::create_directories(root_ / u8"Ordner \u00e4" / "inner");
         std::ofstream(root_ / u8"\u6587\u4ef6.txt", std::ios::binary) << "0123456789";
         std::ofstream(root_ / u8"Ordner \u00e4" / "inner" / "deep.bin") << "x";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     std::u16string Phone(const fs::path& path) const {
         const std::wstring text = path.wstring();
         return std::u16string(text.begin(), text.end());
     }
 
-    fs::path root_;
+    testing::TempFolder folder_{fs::path(u8"quivan fs \u00fc\u4e2d ")};
+    const fs::path root_ = folder_.Path();
     Win32FileSystem files_;
 };
 

@@ -9,6 +9,8 @@
 #include "host/connection/fake_links.h"
 #include "host/features/channel/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
+#include "testing/eventually.h"
+#include "testing/free_port.h"
 
 namespace quivan {
 namespace {
@@ -18,22 +20,7 @@ using namespace std::chrono_literals;
 constexpr Ipv4 kLoopback = MakeIpv4(127, 0, 0, 1);
 constexpr Ipv4 kPhone = MakeIpv4(127, 0, 0, 2);
 
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
-
-// A port base whose TCP base + 1 is free now.
-uint16_t FreePortBase() {
-    Socket probe = Socket::Tcp();
-    probe.Bind(0, 0);
-    return static_cast<uint16_t>(probe.LocalPort() - 1);
-}
+using testing::Eventually;
 
 class FeatureServiceTest : public ::testing::Test {
 protected:
@@ -90,7 +77,7 @@ protected:
     FakeFileSystem files;
     RecordingInputSink input;
     FeatureService service{FeatureServiceParts{replies, admitted, queue, dispatcher_event, status,
-                                               &files, &input, FreePortBase()}};
+                                               &files, &input, testing::FindFreePortBase()}};
 };
 
 TEST_F(FeatureServiceTest, StartCommandOpensAChannelAndASecondOneIsOnlyAnswered) {

@@ -13,6 +13,7 @@
 #include "host/features/channel/feature_service.h"
 #include "host/features/channel/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
+#include "testing/eventually.h"
 
 namespace quivan {
 namespace {
@@ -21,15 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr Ipv4 kLoopback = MakeIpv4(127, 0, 0, 1);
 
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using testing::Eventually;
 
 class MainLinkFeatureTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "host/connection/wifi_network_tcp.h"
 #include "host/features/channel/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
+#include "testing/eventually.h"
 
 namespace quivan {
 namespace {
@@ -28,16 +29,7 @@ bool ReceiveExactly(Socket& socket, uint8_t* buffer, size_t count) {
     return true;
 }
 
-// Waits (bounded) until the condition holds.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using testing::Eventually;
 
 class CountingWorker : public FeatureWorker {
 public:

@@ -14,6 +14,7 @@
 #include "platform/fake/fake_file_system.h"
 #if defined(__linux__)
 #include "platform/linux/linux_file_system.h"
+#include "testing/temp_folder.h"
 #endif
 
 namespace quivan {
@@ -245,9 +246,8 @@ TEST_F(FileBrowserTest, FetchOfAnEmptyOrMissingFileSendsSizeZeroOnly) {
 
 #if defined(__linux__)
 TEST(FileBrowserOnLinux, FiveGibibyteSparseFileHasLowWordFirstAndEndsOnAFailedSend) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quivan-fetch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path folder = pattern;
+    const testing::TempFolder temp{"quivan-fetch"};
+    const std::filesystem::path folder = temp.Path();
     std::filesystem::path file = folder / "five.bin";
     std::ofstream(file).close();
     std::filesystem::resize_file(file, 5ull << 30);
@@ -263,7 +263,6 @@ TEST(FileBrowserOnLinux, FiveGibibyteSparseFileHasLowWordFirstAndEndsOnAFailedSe
     EXPECT_EQ(link.sends[0], Concat({Be32(1u << 30), Be32(1)}));
     EXPECT_EQ(link.sends[1], std::vector<uint8_t>(10240, 0));
     EXPECT_EQ(link.failed, 1);
-    std::filesystem::remove_all(folder);
 }
 #endif
 

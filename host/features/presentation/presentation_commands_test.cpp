@@ -7,6 +7,7 @@
 #include "host/features/channel/feature_test_support.h"
 #include "host/features/presentation/presentation_test_fakes.h"
 #include "slidelink/result_codes.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -17,11 +18,7 @@ using Bytes = std::vector<uint8_t>;
 class PresentationCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state->folder = fs::temp_directory_path() /
-                        ("quivan-presentation-" + std::to_string(getpid()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(state->folder);
-        fs::create_directories(state->folder);
+        state->folder = folder.Path();
         input.keyboard_report = [this](const uint8_t* packet, int length) {
             keys.emplace_back(packet, packet + length);
         };
@@ -29,12 +26,12 @@ protected:
             pointers.emplace_back(packet, packet + length);
         };
     }
-    void TearDown() override { fs::remove_all(state->folder); }
 
     HandlerResult Handle(const Bytes& packet) {
         return commands.Handle(packet.data(), static_cast<int>(packet.size()), link);
     }
 
+    testing::TempFolder folder{"quivan-presentation"};
     std::shared_ptr<FakeSlideState> state = std::make_shared<FakeSlideState>();
     FakeSlideAutomation slides{state};
     PresentationInput input;

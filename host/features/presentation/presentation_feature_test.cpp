@@ -8,24 +8,21 @@
 #include "host/features/presentation/presentation_test_fakes.h"
 #include "host/features/presentation/presentation_test_harness.h"
 #include "slidelink/result_codes.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using testing::Eventually;
 
 class PresentationFeatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state->folder = fs::temp_directory_path() /
-                        ("quivan-presentation-feature-" + std::to_string(getpid()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(state->folder);
-        fs::create_directories(state->folder);
+        state->folder = folder.Path();
         state->titles = {1, 0, 0, 0, 2, 'D', 0};
     }
-    void TearDown() override { fs::remove_all(state->folder); }
 
     std::unique_ptr<PresentationHarness> MakeHarness(bool load_fails = false) {
         PresentationFeatureParts parts;
@@ -38,9 +35,10 @@ protected:
     }
 
     bool Freed(int count) {
-        return PresentationHarness::Eventually([&] { return state->libraries_freed == count; });
+        return Eventually([&] { return state->libraries_freed == count; });
     }
 
+    testing::TempFolder folder{"quivan-presentation-feature"};
     std::shared_ptr<FakeSlideState> state = std::make_shared<FakeSlideState>();
     std::vector<Bytes> keys;
 };
@@ -55,14 +53,14 @@ TEST_F(PresentationFeatureTest, WifiServesEachReceiveUntilThePhoneLeavesThenDisp
     ASSERT_TRUE(PresentationHarness::Send(phone, {1, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(PresentationHarness::ReceivePicture(phone), FakePicture(0, 1000));
     ASSERT_TRUE(PresentationHarness::Send(phone, {8, 0, 0, 0x4F, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(PresentationHarness::Eventually([&] {
+    ASSERT_TRUE(Eventually([&] {
         std::lock_guard guard(state->lock);
         return keys.size() == 1;
     }));
     EXPECT_EQ(state->libraries_freed, 0);
 
     phone.Close();
-    ASSERT_TRUE(PresentationHarness::Eventually([&] { return !host->service.HasWifiChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host->service.HasWifiChannel(); }));
     EXPECT_EQ(state->libraries_freed, 1);
     EXPECT_EQ(state->Calls(),
               (std::vector<std::string>{"init", "titles 102400", "image 0 2 800 600", "dispos"}));
@@ -80,7 +78,7 @@ TEST_F(PresentationFeatureTest, WifiEndsWhenTheLibraryCannotBeLoadedOrTheOfficeH
     Socket phone = host->OpenWifi(640);
     uint8_t byte = 0;
     EXPECT_EQ(phone.Receive(&byte, 1), 0);  // the host closed the connection
-    ASSERT_TRUE(PresentationHarness::Eventually([&] { return !host->service.HasWifiChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host->service.HasWifiChannel(); }));
     EXPECT_TRUE(state->Calls().empty());
 
     auto second = MakeHarness();
@@ -103,11 +101,10 @@ TEST_F(PresentationFeatureTest, MainLinkServesTheQueueUntilEndThenReleasesWithou
     // Codes the dispatcher would take as a ping (8) or a pointer command (6) are the
     // presentation's own now.
     ASSERT_TRUE(PresentationHarness::Send(host->main_phone, {6}));
-    ASSERT_TRUE(PresentationHarness::Eventually([&] { return state->Called("exit"); }));
+    ASSERT_TRUE(Eventually([&] { return state->Called("exit"); }));
 
     ASSERT_TRUE(PresentationHarness::Send(host->main_phone, {7}));
-    ASSERT_TRUE(
-        PresentationHarness::Eventually([&] { return !host->service.HasMainLinkChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host->service.HasMainLinkChannel(); }));
     EXPECT_EQ(state->libraries_freed, 1);
     EXPECT_EQ(state->Calls(), (std::vector<std::string>{"init", "titles 102400",
                                                         "image 0 1 1024 768", "exit", "release"}));
@@ -127,8 +124,7 @@ TEST_F(PresentationFeatureTest, MainLinkWithoutTheLibraryEndsAtOnce) {
     auto host = MakeHarness(/*load_fails=*/true);
     host->ConnectMainLink();
     ASSERT_TRUE(host->OpenMainLink(640));
-    ASSERT_TRUE(
-        PresentationHarness::Eventually([&] { return !host->service.HasMainLinkChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host->service.HasMainLinkChannel(); }));
     EXPECT_TRUE(host->PingMainLink());
 }
 

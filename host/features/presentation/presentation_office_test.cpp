@@ -19,12 +19,14 @@
 #include "host/features/presentation/presentation_test_harness.h"
 #include "slidelink/jpeg_size.h"
 #include "slidelink/office_pipe.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using testing::Eventually;
 using Harness = PresentationHarness;
 
 // The titles buffer as names, or nothing when it is malformed.
@@ -133,9 +135,8 @@ int SettledThreadCount() {
 class PresentationOfficeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = fs::temp_directory_path() / ("quivan_presentation_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_folder_ = new testing::TempFolder("quivan-presentation");
+        root_ = root_folder_->Path();
         const std::string pipe = "quivan_presentation_test_" + std::to_string(getpid());
         setenv(kOfficePipeVariable, pipe.c_str(), 1);
         fs::remove_all(PictureFolder());
@@ -154,7 +155,8 @@ protected:
         EXPECT_TRUE(office_->Stop()) << "soffice is still running";
         delete office_;
         office_ = nullptr;
-        fs::remove_all(root_);
+        delete root_folder_;
+        root_folder_ = nullptr;
         fs::remove_all(PictureFolder());
     }
 
@@ -179,6 +181,7 @@ protected:
         return indexes;
     }
 
+    static inline testing::TempFolder* root_folder_ = nullptr;
     static inline fs::path root_;
     static inline TestOffice* office_ = nullptr;
     static inline std::map<std::string, std::string> paths_;  // deck file name -> path
@@ -233,7 +236,7 @@ TEST_F(PresentationOfficeTest, ListsDecksExportsFittedPicturesAndReadsEveryNote)
 
     // The phone leaves: the library's state and its picture folder go with the session.
     phone.Close();
-    ASSERT_TRUE(Harness::Eventually([&] { return !host.service.HasWifiChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host.service.HasWifiChannel(); }));
     EXPECT_FALSE(fs::exists(PictureFolder()));
 
     // The next session starts afresh, here 640 wide on the 16:9 deck: 640 x 360.
@@ -266,9 +269,9 @@ TEST_F(PresentationOfficeTest, RunsTheShowAtASlideMovesItSelectsAndEndsIt) {
     // Selecting in the editing window: a slide, then the first one (command 2).
     const std::string& other = paths_[wide.file_name];
     ASSERT_TRUE(Harness::SendUnanswered(phone, SlideRequest(4, decks[wide.file_name], 3)));
-    ASSERT_TRUE(Harness::Eventually([&] { return office_->SelectedSlide(other) == 3; }));
+    ASSERT_TRUE(Eventually([&] { return office_->SelectedSlide(other) == 3; }));
     ASSERT_TRUE(Harness::SendUnanswered(phone, {2, static_cast<uint8_t>(decks[wide.file_name])}));
-    ASSERT_TRUE(Harness::Eventually([&] { return office_->SelectedSlide(other) == 0; }));
+    ASSERT_TRUE(Eventually([&] { return office_->SelectedSlide(other) == 0; }));
 }
 
 TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOffice) {
@@ -279,7 +282,7 @@ TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOff
     ASSERT_TRUE(host.OpenMainLink(1024));
     std::map<std::string, int> decks = List(host.main_phone);
     ASSERT_TRUE(Harness::Send(host.main_phone, {7}));
-    ASSERT_TRUE(Harness::Eventually([&] { return !host.service.HasMainLinkChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host.service.HasMainLinkChannel(); }));
     const int before = SettledThreadCount();
 
     ASSERT_TRUE(host.OpenMainLink(1024));
@@ -296,7 +299,7 @@ TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOff
     EXPECT_EQ(detail->notes.size(), four.slides.size());
     EXPECT_GT(ThreadCount(), before);
     ASSERT_TRUE(Harness::Send(host.main_phone, {7}));
-    ASSERT_TRUE(Harness::Eventually([&] { return !host.service.HasMainLinkChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host.service.HasMainLinkChannel(); }));
     EXPECT_TRUE(host.PingMainLink());
     EXPECT_EQ(SettledThreadCount(), before);
     EXPECT_TRUE(fs::exists(PictureFolder() / "0.jpg"));
@@ -305,7 +308,7 @@ TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOff
     Socket phone = host.OpenWifi(640);
     EXPECT_EQ(List(phone).size(), 2u);
     phone.Close();
-    ASSERT_TRUE(Harness::Eventually([&] { return !host.service.HasWifiChannel(); }));
+    ASSERT_TRUE(Eventually([&] { return !host.service.HasWifiChannel(); }));
     EXPECT_FALSE(fs::exists(PictureFolder()));
     EXPECT_EQ(SettledThreadCount(), before);
 }
@@ -335,10 +338,8 @@ TEST(PresentationNoOfficeTest, TheListingIsEmpty) {
 // An office that goes away in the middle of a session ends the presentation: the phone sees
 // its connection closed rather than waiting for a reply.
 TEST(PresentationOfficeGoneTest, TheChannelEndsWhenTheOfficeHasGone) {
-    const fs::path root =
-        fs::temp_directory_path() / ("quivan_presentation_gone_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const testing::TempFolder folder{"quivan-presentation-gone"};
+    const fs::path root = folder.Path();
     const std::string pipe = "quivan_presentation_gone_" + std::to_string(getpid());
     setenv(kOfficePipeVariable, pipe.c_str(), 1);
     TestOffice office;
@@ -357,8 +358,7 @@ TEST(PresentationOfficeGoneTest, TheChannelEndsWhenTheOfficeHasGone) {
     ASSERT_TRUE(Harness::Send(phone, PictureRequest(0, 0)));
     uint8_t byte = 0;
     EXPECT_EQ(phone.Receive(&byte, 1), 0);
-    EXPECT_TRUE(Harness::Eventually([&] { return !host.service.HasWifiChannel(); }));
-    fs::remove_all(root);
+    EXPECT_TRUE(Eventually([&] { return !host.service.HasWifiChannel(); }));
 }
 
 }  // namespace

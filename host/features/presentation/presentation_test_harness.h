@@ -20,15 +20,10 @@
 #include "host/features/channel/feature_test_support.h"
 #include "host/features/presentation/presentation_feature.h"
 #include "platform/fake/fake_file_system.h"
+#include "testing/eventually.h"
+#include "testing/free_port.h"
 
 namespace quivan {
-
-// A port base whose TCP base + 1 is free now.
-inline uint16_t FreeFeaturePortBase() {
-    Socket probe = Socket::Tcp();
-    probe.Bind(0, 0);
-    return static_cast<uint16_t>(probe.LocalPort() - 1);
-}
 
 class PresentationHarness {
 public:
@@ -131,18 +126,6 @@ public:
         return Receive(socket, ReadBE32(size.data()));
     }
 
-    template <typename Condition>
-    static bool Eventually(Condition condition,
-                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
-    }
-
     RecordingDatagramSender datagrams;
     ReplyLinks replies{datagrams};
     AdmittedSenders admitted;
@@ -155,7 +138,7 @@ public:
     // Declared before the service, whose channels use it.
     PresentationFeature presentation;
     FeatureService service{FeatureServiceParts{replies, admitted, queue, dispatcher_event, status,
-                                               nullptr, &input, FreeFeaturePortBase()},
+                                               nullptr, &input, testing::FindFreePortBase()},
                            std::make_unique<FakeFileSystem>()};
     CommandDispatcher dispatcher{queue, dispatcher_event, admitted, replies, status};
 

@@ -24,6 +24,7 @@ extern "C" {
 #include "host/features/screen/screen_frames.h"
 #include "host/features/screen/screen_stream_service.h"
 #include "platform/fake/fake_screen.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -274,15 +275,9 @@ class ScreenStreamTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(lzo_init(), LZO_E_OK); }
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quivan-screen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
     void TearDown() override {
         if (worker)
             StopStream();
-        fs::remove_all(folder);
     }
 
     // Starts the stream of `codec` as the channel would, with the libraries of `directory`.
@@ -309,7 +304,8 @@ protected:
         return link->sends;
     }
 
-    fs::path folder;
+    testing::TempFolder temp{"quivan-screen"};
+    const fs::path folder = temp.Path();
     LockedScreen screen;
     std::unique_ptr<RecordingLink> link = std::make_unique<RecordingLink>();
     RecordingInputSink input;
