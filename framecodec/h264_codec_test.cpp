@@ -40,6 +40,22 @@ std::vector<uint8_t> MakeSourcePicture(int width, int height, int stride, int fr
     return picture;
 }
 
+// The streams made by ffmpeg and its pictures of them, made by the build
+// (make_h264_clips.sh).
+const std::filesystem::path kClips = QUIVAN_H264_CLIP_DIR;
+
+// The packed RGB pictures of width x height in a file.
+std::vector<std::vector<uint8_t>> ReadPictures(const std::string& file, int width, int height) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const size_t picture_bytes = static_cast<size_t>(width) * height * 3;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (size_t at = 0; at + picture_bytes <= bytes.size(); at += picture_bytes) {
+        pictures.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(at),
+                              bytes.begin() + static_cast<ptrdiff_t>(at + picture_bytes));
+    }
+    return pictures;
+}
+
 // Decodes a file with ffmpeg into packed RGB pictures of width x height (scaled when the
 // stream is larger).
 std::vector<std::vector<uint8_t>> DecodeWithFfmpeg(const testing::TempFolder& dir,
@@ -50,14 +66,7 @@ std::vector<std::vector<uint8_t>> DecodeWithFfmpeg(const testing::TempFolder& di
         "ffmpeg -nostdin -v error -y -i '" + stream + "' -vf scale=" + std::to_string(width) + ":" +
         std::to_string(height) + ":flags=area -f rawvideo -pix_fmt rgb24 '" + raw + "'");
     EXPECT_EQ(result.exit_code, 0) << result.output;
-    const std::vector<uint8_t> bytes = ReadFileBytes(raw);
-    const size_t picture_bytes = static_cast<size_t>(width) * height * 3;
-    std::vector<std::vector<uint8_t>> pictures;
-    for (size_t at = 0; at + picture_bytes <= bytes.size(); at += picture_bytes) {
-        pictures.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(at),
-                              bytes.begin() + static_cast<ptrdiff_t>(at + picture_bytes));
-    }
-    return pictures;
+    return ReadPictures(raw, width, height);
 }
 
 // Mean absolute difference between a packed picture and one in the picture area.
@@ -75,27 +84,11 @@ double MeanDifference(const std::vector<uint8_t>& packed, const uint8_t* area, i
 
 class H264CodecTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testing::TempFolder("quivan-h264");
-        // Default x264 settings (B-frames, several reference frames) as a phone might send.
-        for (const auto& [name, size, frames] : {std::tuple{"720p.h264", "1280x720", "25"},
-                                                 std::tuple{"1080p.h264", "1920x1080", "4"}}) {
-            const CommandResult made =
-                RunCommand(std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=") +
-                           size + ":rate=25 -frames:v " + frames +
-                           " -c:v libx264 -pix_fmt yuv420p '" + (*dir_ / name).string() + "'");
-            ASSERT_EQ(made.exit_code, 0) << made.output;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
+    static std::string Clip(const std::string& name) { return (kClips / name).string(); }
 
-    static testing::TempFolder* dir_;
+    // For the streams a test makes.
+    testing::TempFolder dir{"quivan-h264"};
 };
-
-testing::TempFolder* H264CodecTest::dir_ = nullptr;
 
 TEST_F(H264CodecTest, EncodedStreamIsReadByFfprobeAndFfmpeg) {
     H264Encoder encoder;
@@ -123,7 +116,7 @@ TEST_F(H264CodecTest, EncodedStreamIsReadByFfprobeAndFfmpeg) {
     EXPECT_GE(held_back, 1) << "the B-frame makes the encoder hold the first frame back";
     EXPECT_GE(units, 28);
 
-    const std::string file = (*dir_ / "encoded.h264").string();
+    const std::string file = (dir / "encoded.h264").string();
     ASSERT_TRUE(WriteFileBytes(file, stream));
     const CommandResult probe = RunCommand(
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
@@ -155,9 +148,9 @@ TEST_F(H264CodecTest, BottomUpBgrSourceComesOutUpright) {
             stream.insert(stream.end(), out.begin(), out.begin() + length);
         }
     }
-    const std::string file = (*dir_ / "upright.h264").string();
+    const std::string file = (dir / "upright.h264").string();
     ASSERT_TRUE(WriteFileBytes(file, stream));
-    const auto pictures = DecodeWithFfmpeg(*dir_, file, width, height);
+    const auto pictures = DecodeWithFfmpeg(dir, file, width, height);
     ASSERT_FALSE(pictures.empty());
     const uint8_t* top = pictures[0].data() + (10 * width + 10) * 3;
     const uint8_t* bottom = pictures[0].data() + ((height - 10) * width + 10) * 3;
@@ -205,10 +198,10 @@ TEST_F(H264CodecTest, EncoderRefusesSizesThatAreNoPicture) {
 // The ffmpeg-made stream, fed in random chunk sizes (partial packets carried over between
 // calls), gives the pictures ffmpeg decodes, in a picture area with rows 6144 bytes apart.
 TEST_F(H264CodecTest, DecodesRandomChunksLikeFfmpeg) {
-    const std::string file = (*dir_ / "720p.h264").string();
+    const std::string file = Clip("720p.h264");
     const std::vector<uint8_t> stream = ReadFileBytes(file);
     ASSERT_FALSE(stream.empty());
-    const auto reference = DecodeWithFfmpeg(*dir_, file, 1280, 720);
+    const auto reference = ReadPictures(Clip("720p.rgb"), 1280, 720);
     ASSERT_EQ(reference.size(), 25u);
 
     std::vector<uint8_t> area(kPictureArea);
@@ -244,7 +237,7 @@ TEST_F(H264CodecTest, DecodesRandomChunksLikeFfmpeg) {
 }
 
 TEST_F(H264CodecTest, OneChunkWithManyPicturesWritesThemAll) {
-    const std::vector<uint8_t> stream = ReadFileBytes((*dir_ / "720p.h264").string());
+    const std::vector<uint8_t> stream = ReadFileBytes(Clip("720p.h264"));
     std::vector<uint8_t> area(kPictureArea);
     H264Decoder decoder(kPictureArea, std::chrono::milliseconds(0));
     ASSERT_TRUE(decoder.Init(area.data()));
@@ -257,9 +250,9 @@ TEST_F(H264CodecTest, OneChunkWithManyPicturesWritesThemAll) {
 
 // 3 x 2048 x 2048 bytes would not fit the 8 MiB area: the picture is halved.
 TEST_F(H264CodecTest, PictureTooLargeForTheAreaIsScaledDown) {
-    const std::string file = (*dir_ / "1080p.h264").string();
+    const std::string file = Clip("1080p.h264");
     const std::vector<uint8_t> stream = ReadFileBytes(file);
-    const auto reference = DecodeWithFfmpeg(*dir_, file, 960, 540);
+    const auto reference = ReadPictures(Clip("1080p-960x540.rgb"), 960, 540);
     ASSERT_FALSE(reference.empty());
     // Exactly the area, so that a write past it is seen by the address sanitizer.
     auto area = std::make_unique<uint8_t[]>(kPictureArea);
@@ -292,7 +285,7 @@ TEST_F(H264CodecTest, UndecodableDataWritesNothingAndLeavesTheSizesAlone) {
     EXPECT_EQ(area[0], 0x5A);
 
     // A real stream after the garbage still decodes.
-    const std::vector<uint8_t> stream = ReadFileBytes((*dir_ / "720p.h264").string());
+    const std::vector<uint8_t> stream = ReadFileBytes(Clip("720p.h264"));
     EXPECT_TRUE(decoder.Decode(stream.data(), static_cast<int>(stream.size()), &width, &height));
     EXPECT_EQ(width, 1280);
 }
