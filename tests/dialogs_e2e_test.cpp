@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "host/connection/security_profile.h"
 #include "platform/fake/fake_message_box.h"
@@ -16,6 +15,7 @@
 #include "testing/eventually.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
+#include "testing/x11_window_ping.h"
 #include "tools/phone/phone_client.h"
 
 // clang-format off
@@ -38,6 +38,7 @@ const uint8_t kPhoneId[8] = {0x1A, 0, 0, 0, 0x2B, 0, 0, 0};
 struct Placed {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
+    unsigned long window = 0;
 };
 
 class Display {
@@ -88,6 +89,7 @@ private:
                     placed.width = attributes.width;
                     placed.height = attributes.height;
                     placed.viewable = true;
+                    placed.window = children[i];
                     found = placed;
                 }
             }
@@ -151,7 +153,8 @@ protected:
         // Top-most in the middle of the screen.
         EXPECT_NEAR(popup->x + popup->width / 2, 640, 2);
         EXPECT_NEAR(popup->y + popup->height / 2, 400, 2);
-        std::this_thread::sleep_for(300ms);  // painted
+        // Shown, and the host has handled its window's map and first exposure: painted.
+        ASSERT_TRUE(WaitUntilWindowEventsHandled(session_.display_name(), popup->window));
         if (yes)
             display_.Click(popup->x + 199 + 52, popup->y + 178 + 14);
         else
@@ -202,13 +205,13 @@ TEST_F(WindowedHostDialogs, SettingsButtonOpensTheDialogAndOkStoresTheProfileAnd
     std::optional<Placed> main_window;
     ASSERT_TRUE(
         Eventually([&] { return (main_window = display_.Shown("Quivan Host")).has_value(); }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(session_.display_name(), main_window->window));
     // The settings button: picture 29, 449, 153 x 53.
     display_.Click(main_window->x + 29 + 76, main_window->y + 449 + 26);
     std::optional<Placed> dialog;
     ASSERT_TRUE(Eventually([&] { return (dialog = display_.Shown("Settings")).has_value(); }))
         << host_->Log();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(session_.display_name(), dialog->window));
     // Template positions (221 x 306 dialog units) scaled to the dialog's size.
     auto click_units = [&](int x, int y) {
         display_.Click(dialog->x + x * dialog->width / 221, dialog->y + y * dialog->height / 306);

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "testing/child_process.h"
 #include "testing/eventually.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
+#include "testing/x11_window_ping.h"
 
 // Qt and the test framework before Xlib: Xlib's macros (None, Status, Bool) clash with their
 // names.
@@ -103,6 +103,33 @@ public:
     bool MainWindowShown() {
         auto window = MainWindow();
         return window && window->viewable;
+    }
+    // The tray icon's menu while it is open: a viewable override-redirect window of the host
+    // on the root, larger than an icon (the host's other such window is a 1 x 1 helper).
+    std::optional<Window> TrayMenu() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<Window> menu;
+        for (unsigned i = 0; i < count && !menu; ++i) {
+            XWindowAttributes attributes{};
+            XClassHint hint{};
+            if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+                attributes.map_state != IsViewable || !attributes.override_redirect ||
+                attributes.width <= 64 || !XGetClassHint(display_, children[i], &hint)) {
+                continue;
+            }
+            if (hint.res_class && std::string(hint.res_class) == "QuivanHost")
+                menu = children[i];
+            if (hint.res_name)
+                XFree(hint.res_name);
+            if (hint.res_class)
+                XFree(hint.res_class);
+        }
+        if (children)
+            XFree(children);
+        return menu;
     }
 
     void Click(int x, int y, int button = 1) {
@@ -225,7 +252,12 @@ protected:
     void ChooseFromTrayMenu(const std::vector<std::string>& keys) {
         const Placed icon = *desktop.TrayIcon();
         desktop.Click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
-        std::this_thread::sleep_for(400ms);  // the menu opens from the event loop
+        // The menu opens from the host's event loop: it is there, and the host has handled
+        // its map (and taken the keyboard), before the keys go.
+        std::optional<Window> menu;
+        ASSERT_TRUE(Eventually([&] { return (menu = desktop.TrayMenu()).has_value(); }))
+            << first->Log();
+        ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), *menu));
         desktop.Keys(keys);
     }
 
@@ -284,10 +316,16 @@ TEST_F(WindowedHostTest, SecondStartWithMinEndsQuietlyAndChangesNothing) {
     ASSERT_TRUE(second.Spawn({"min"}));
     EXPECT_EQ(second.WaitForExit(10s), 0) << second.Log();
     EXPECT_NE(second.Log().find("ending quietly"), std::string::npos) << second.Log();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(first->Log().find("brought to the front"), std::string::npos) << first->Log();
     EXPECT_FALSE(desktop.MainWindowShown());
     EXPECT_TRUE(desktop.TrayIcon().has_value());
+    // A third start without "min" is the first signal the first host gets: signals are taken
+    // one by one in the order they come, so once it has been brought to the front, a signal
+    // from the second start would have been taken before.
+    WindowedHostProcess third(tree, desktop.Name(), "third.log");
+    ASSERT_TRUE(third.Spawn({}));
+    EXPECT_EQ(third.WaitForExit(10s), 0) << third.Log();
+    ASSERT_TRUE(first->WaitForLog("brought to the front by another start")) << first->Log();
+    EXPECT_EQ(first->CountInLog("brought to the front"), 1) << first->Log();
     EXPECT_EQ(first->Stop(), 0) << first->Log();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -8,6 +9,7 @@
 #include "host/app/single_instance_start.h"
 #include "host/app/startup_words.h"
 #include "platform/fake/fake_message_box.h"
+#include "testing/eventually.h"
 
 namespace quivan {
 namespace {
@@ -56,7 +58,11 @@ public:
     }
     bool WaitForShowUp() override {
         std::unique_lock lock(lock_);
+        // Seen by WaitUntilBlocked while this waits.
+        ++waiting_;
+        changed_.notify_all();
         changed_.wait(lock, [&] { return cancelled_ || pending_ > 0; });
+        --waiting_;
         if (cancelled_)
             return false;
         --pending_;
@@ -72,11 +78,18 @@ public:
         ++pending_;
         changed_.notify_all();
     }
+    // True once a thread is blocked in WaitForShowUp with no signal pending.
+    bool WaitUntilBlocked() {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return waiting_ > 0 && pending_ == 0; });
+    }
 
 private:
     std::mutex lock_;
     std::condition_variable changed_;
     int pending_ = 0;
+    int waiting_ = 0;
     bool cancelled_ = false;
 };
 
@@ -111,10 +124,10 @@ TEST(ShowUpWaiterTest, CallsBackForEverySignalAndStopsOnCancel) {
     waiter.Start();
     instance.Arrive();
     instance.Arrive();
-    for (int i = 0; i < 500 && calls < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    waiter.Stop();  // joins; a blocked wait is woken
+    EXPECT_TRUE(testing::Eventually([&] { return calls == 2; }));
+    // Back in its wait for the next signal, which the stop must wake.
+    EXPECT_TRUE(instance.WaitUntilBlocked());
+    waiter.Stop();  // joins
     EXPECT_EQ(calls, 2);
 }
 

@@ -4,10 +4,17 @@
 
 #include <fstream>
 #include <future>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include "platform/fake/fake_message_box.h"
+#include "testing/eventually.h"
 #include "testing/free_port.h"
 #include "testing/temp_folder.h"
+#if defined(__linux__)
+#include "testing/blocked_thread.h"
+#endif
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -158,16 +165,26 @@ TEST_F(ClientUpdateTest, ServerNobodyConnectsToGivesUpAndStopEndsAWaitingOne) {
     uint16_t port = FreePort();
     ClientUpdateServer::Settings settings{directory, port, 200ms, 200ms};
     ClientUpdateServer server(settings, [] { return std::string("Android"); });
-    server.Start([](uint8_t) {});
-    std::this_thread::sleep_for(500ms);
-    // The port is free again.
-    Socket probe = Socket::Tcp();
-    EXPECT_EQ(probe.Bind(0, port), 0);
-    probe.Close();
+    std::promise<void> listening;
+    server.Start([&](uint8_t) { listening.set_value(); });
+    listening.get_future().wait();
+    // The port is free again once the server has given up.
+    EXPECT_TRUE(testing::Eventually([&] {
+        Socket probe = Socket::Tcp();
+        return probe.Bind(0, port) == 0;
+    }));
 
     ClientUpdateServer waiting({directory, port}, [] { return std::string("Android"); });
+#if defined(__linux__)
+    const std::vector<pid_t> before = testing::ThreadIds();
     waiting.Start([](uint8_t) {});
-    std::this_thread::sleep_for(50ms);
+    // The stop must end an accept that has really blocked.
+    EXPECT_TRUE(testing::WaitUntilNewThreadAsleepIn(before, {SYS_accept, SYS_accept4}));
+#else
+    std::promise<void> waiting_listens;
+    waiting.Start([&](uint8_t) { waiting_listens.set_value(); });
+    waiting_listens.get_future().wait();
+#endif
     auto started = std::chrono::steady_clock::now();
     waiting.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);

@@ -1,10 +1,19 @@
 #include "host/connection/wifi_network_udp.h"
 
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/fake/fake_system.h"
+#if defined(__linux__)
+#include "testing/blocked_thread.h"
+#include "testing/eventually.h"
+#endif
 
 namespace quivan {
 namespace {
@@ -68,13 +77,26 @@ TEST(WifiNetworkUdp, StopReceivingWakesABlockedReceive) {
     FakeSystem system;
     CWifiNetwork_UDP udp(system, {0, 0});
     int result = 0;
+#if defined(__linux__)
+    std::atomic<pid_t> receiver_id{0};
+#endif
     std::thread receiver([&] {
+#if defined(__linux__)
+        receiver_id = testing::ThisThreadId();
+#endif
         uint8_t buffer[1024];
         int received = 0;
         Ipv4 sender = 0;
         result = udp.Receive(buffer, 1024, &received, &sender);
     });
+#if defined(__linux__)
+    // The stop must wake a receive that has really blocked.
+    EXPECT_TRUE(testing::Eventually([&] { return receiver_id != 0; }));
+    EXPECT_TRUE(testing::WaitUntilAsleepIn(receiver_id, {SYS_recvfrom}));
+#else
+    // Nothing here shows what the thread does: it gets the time to block.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
     udp.StopReceiving();
     receiver.join();
     EXPECT_NE(result, 0);

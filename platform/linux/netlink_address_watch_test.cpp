@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <thread>
+
+#include "testing/blocked_thread.h"
+#include "testing/eventually.h"
 
 namespace quivan {
 namespace {
@@ -16,8 +21,14 @@ namespace {
 TEST(NetlinkAddressWatch, CancelWakesTheWaiter) {
     NetlinkAddressWatch watch;
     ASSERT_TRUE(watch.IsOpen());
-    auto waiting = std::async(std::launch::async, [&] { return watch.WaitForChange(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> waiter{0};
+    auto waiting = std::async(std::launch::async, [&] {
+        waiter = testing::ThisThreadId();
+        return watch.WaitForChange();
+    });
+    // The cancel must wake a wait that has really blocked.
+    EXPECT_TRUE(testing::Eventually([&] { return waiter != 0; }));
+    EXPECT_TRUE(testing::WaitUntilAsleepIn(waiter, {SYS_poll, SYS_ppoll}));
     watch.Cancel();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(waiting.get());

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "testing/blocked_thread.h"
+#include "testing/eventually.h"
 #include "testing/temp_folder.h"
 
 namespace quivan {
@@ -73,8 +77,14 @@ TEST_F(UnixSingleInstanceTest, CancelWakesTheWaiterForGood) {
     int error = 0;
     UnixSingleInstance instance(30003, directory);
     ASSERT_EQ(instance.ClaimInstance(error), SingleInstancePort::Claim::kFirst);
-    std::thread waiter([&] { EXPECT_FALSE(instance.WaitForShowUp()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<pid_t> waiter_id{0};
+    std::thread waiter([&] {
+        waiter_id = testing::ThisThreadId();
+        EXPECT_FALSE(instance.WaitForShowUp());
+    });
+    // The cancel must wake a wait that has really blocked.
+    EXPECT_TRUE(testing::Eventually([&] { return waiter_id != 0; }));
+    EXPECT_TRUE(testing::WaitUntilAsleepIn(waiter_id, {SYS_poll, SYS_ppoll}));
     instance.CancelWait();
     waiter.join();
     EXPECT_FALSE(instance.WaitForShowUp());

@@ -1,6 +1,9 @@
 #include "host/features/channel/wifi_feature_channel.h"
 
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -9,6 +12,9 @@
 #include "host/features/channel/feature_test_support.h"
 #include "platform/fake/fake_file_system.h"
 #include "testing/eventually.h"
+#if defined(__linux__)
+#include "testing/blocked_thread.h"
+#endif
 
 namespace quivan {
 namespace {
@@ -136,8 +142,16 @@ TEST_F(WifiFeatureChannelTest, PhoneLeavingInTheMiddleOfAFetchEndsTheChannel) {
 TEST_F(WifiFeatureChannelTest, ReleaseEndsAChannelWhoseListenerNeverSawAPhone) {
     channel =
         std::make_unique<WifiFeatureChannel>(FeatureSettings{}, transport, quit, handler, workers);
+#if defined(__linux__)
+    const std::vector<pid_t> before = testing::ThreadIds();
     channel->Start();
+    // The stop must end an accept that has really blocked (in the channel's starter thread).
+    EXPECT_TRUE(testing::WaitUntilNewThreadAsleepIn(before, {SYS_accept, SYS_accept4}));
+#else
+    channel->Start();
+    // Nothing here shows what the starter does: it gets the time to block.
     std::this_thread::sleep_for(50ms);
+#endif
     transport.StopLink();
     channel->Release();
     EXPECT_TRUE(quit.IsSet());  // the starter saw the listener fail
