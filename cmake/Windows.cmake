@@ -7,13 +7,13 @@
 set(QUIVAN_WINDOWS_FOLDERS base platform testing lang qrforge touchinject webagent host)
 
 # Test programs left out of the Windows build until their subsystems get their Windows side:
-# the main window, its start-up and the settings dialog (window adapters), the video bridge
+# the main window and the settings dialog (window adapters), the video bridge
 # (glview), the presentation feature (slidelink), the screen stream (framecodec), and the host
-# over fake ports (it uses the end-to-end support of tests/, which starts processes the POSIX
+# over fake ports (it uses the end-to-end support of testing/, which starts processes the POSIX
 # way). Every other unit test of the folders above is built with mingw and run under Wine.
 set(QUIVAN_WINDOWS_SKIPPED_TESTS
     main_window_test main_window_render_test settings_dialog_model_test video_feature_test
-    presentation_test screen_stream_test host_application_test startup_test)
+    presentation_test screen_stream_test host_application_test)
 
 # Unicode Win32 calls are made by their W names; windows.h without the old winsock.h and
 # without the min/max macros; the C99 printf family (%zu, %lld) of the mingw runtime.
