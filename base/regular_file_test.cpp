@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include <unistd.h>
+#include "testing/temp_folder.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 class FileFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("quivan-regular-file-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        ASSERT_FALSE(folder_.empty());
         std::ofstream(folder_ / "bytes", std::ios::binary) << "abcdef";
         std::ofstream(folder_ / "empty", std::ios::binary).flush();
         fs::create_directory(folder_ / "folder");
@@ -31,11 +27,8 @@ protected:
         ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
 #endif
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path folder_;
+    quivan::testing::TempFolder temp_{"quivan-regular-file"};
+    const fs::path folder_ = temp_.Path();
 };
 
 // Whatever stands where a file should be, a reader gets the file's bytes or nothing; it is

@@ -21,8 +21,8 @@
 
 #include "base/byte_order.h"
 #include "base/regular_file.h"
-#include "platform/linux/x11_test_session.h"
-#include "tests/support/host_process.h"
+#include "testing/host_process.h"
+#include "testing/x11_test_session.h"
 #include "tools/phone/annexb_stream.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
