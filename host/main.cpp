@@ -18,6 +18,9 @@
 #include "host/app/startup_words.h"
 #include "host/app/windowed_host.h"
 #include "host/controls/png_resources.h"
+#include "host/dispatch/virtual_hid_device.h"
+#include "host/shell/system_description.h"
+#include "install/component_exports.h"
 #include "platform/linux/config_file_settings_store.h"
 #include "platform/linux/headless_message_box.h"
 #include "platform/linux/hidraw_device.h"
@@ -85,6 +88,39 @@ int RunWithWindow(quivan::QtUi& ui, const quivan::HostOptions& options, bool min
     return code;
 }
 
+// The component checks through install.so beside the program. Linux has no test-signing
+// mode: a 64-bit system tries the gamepad device once, as a Windows one without it does.
+quivan::ComponentCheckParts ComponentChecks(quivan::MessageBoxPort& messages, bool minimised,
+                                            bool is_64_bit, std::function<bool()> open_device) {
+    using namespace quivan;
+    const std::filesystem::path library = SharedLibrary::BesideProgram(kComponentLibraryName);
+    return ComponentCheckParts{
+        [library] { return LoadComponentLibrary(library); },
+        library.filename().string(),
+        u"QuivanServerService",
+        messages,
+        minimised,
+        is_64_bit,
+        [] { return false; },
+        std::move(open_device),
+        [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
+}
+
+// "install": the component checks alone; their messages go to the log.
+int RunInstall(bool minimised) {
+    using namespace quivan;
+    HeadlessMessageBox messages;
+    LinuxOsVersion os_version;
+    std::u16string description;
+    bool is_64_bit = false;
+    OsFlags flags;
+    DescribeOperatingSystem(os_version, description, is_64_bit, flags);
+    HidrawPort hid;
+    VirtualHidDevice device;
+    return RunInstallWord(
+        ComponentChecks(messages, minimised, is_64_bit, [&] { return device.Open(hid); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,9 +129,9 @@ int main(int argc, char** argv) {
     // "install" and "uninstall" end the process once done; "min" starts in the tray.
     StartupWords words = ParseStartupWords(arguments);
     if (words.action == StartupAction::kInstall)
-        return RunInstallWord(words.minimised);
+        return RunInstall(words.minimised);
     if (words.action == StartupAction::kUninstall) {
-        return RunUninstallWord(SharedLibrary::BesideProgram("install"));
+        return RunUninstallWord(SharedLibrary::BesideProgram(kComponentLibraryName));
     }
     ParsedHostOptions parsed = ParseHostOptions(words.remaining);
     if (!parsed.error.empty()) {
@@ -154,6 +190,11 @@ int main(int argc, char** argv) {
                           screen};
     platform.shared_objects = &shared_objects;
     platform.processes = &processes;
+    const bool minimised = words.minimised;
+    platform.verify_components = [&platform, minimised](bool is_64_bit,
+                                                        const std::function<bool()>& open_device) {
+        VerifyComponents(ComponentChecks(platform.messages, minimised, is_64_bit, open_device));
+    };
     if (!parsed.options.headless) {
         int code = RunWithWindow(*ui, parsed.options, words.minimised, platform, instance);
         ui.reset();

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     HostPlatform platform{system, messages, question,       address_watch, os_version,
                           input,  hid,      system_actions, clipboard,     screen};
 
+    Log("component checks: skipped (this Windows build has no install.dll yet)");
     HostApplication app(parsed.options, platform, [] { RequestTermination(); });
     if (!app.Start())
         return 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "slidelink/office_pipe.h"
@@ -17,9 +18,18 @@
 namespace quivan {
 namespace {
 
+// Beside the host in a tree, in the user's cache folder in a package (its parent is made
+// there first: the picture folder itself is made by Init).
+std::filesystem::path PictureFolderBesideHost() {
+    const std::filesystem::path folder = SlidePictureFolder(ProgramDirectory());
+    std::error_code ignored;
+    if (!folder.empty() && IsPackagedProgram(ProgramDirectory()))
+        std::filesystem::create_directories(folder.parent_path(), ignored);
+    return folder;
+}
+
 struct LibraryState {
-    LibraryState()
-        : backend(OfficePipeName()), link(backend, ProgramDirectory() / "ppt_pictures") {}
+    LibraryState() : backend(OfficePipeName()), link(backend, PictureFolderBesideHost()) {}
     UnoPresentationBackend backend;
     SlideLink link;
 };

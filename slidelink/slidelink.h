@@ -11,8 +11,8 @@
 
 extern "C" {
 
-// Creates the picture folder "ppt_pictures" beside the program; non-zero when it was newly
-// created, 0 otherwise.
+// Creates the picture folder "ppt_pictures" beside the program (in the user's cache folder
+// when the host is an installed package); non-zero when it was newly created, 0 otherwise.
 int InitPPT();
 // Releases the connection to the office application and deletes the picture folder; 0 or the
 // system error code of the folder clean-up.

@@ -354,6 +354,7 @@ TEST(WindowedHostWithoutTrayTest, CloseLeavesTheWindowShownWhereTheDesktopHasNoT
 
 TEST(StartupWordsEndToEnd, UninstallWithoutTheInstallLibraryAndInstallEndWithZero) {
     HostTree tree;
+    std::filesystem::remove(tree.Program().parent_path() / "install.so");
     WindowedHostProcess uninstall(tree, "", "uninstall.log");
     ASSERT_TRUE(uninstall.Spawn({"uninstall"}));
     EXPECT_EQ(uninstall.WaitForExit(10s), 0) << uninstall.Log();
@@ -362,6 +363,7 @@ TEST(StartupWordsEndToEnd, UninstallWithoutTheInstallLibraryAndInstallEndWithZer
     ASSERT_TRUE(install.Spawn({"min", "install"}));
     EXPECT_EQ(install.WaitForExit(10s), 0) << install.Log();
     EXPECT_EQ(install.Log().find("QuivanHost listening"), std::string::npos);
+    EXPECT_EQ(install.Log().find("load install.so failed!"), std::string::npos) << install.Log();
 }
 
 TEST(StartupWordsEndToEnd, WithoutADisplayTheHostSaysSoAndRunsHeadless) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "webagent/http_client.h"
@@ -23,7 +24,7 @@ std::unique_ptr<PackageHttpServer> server;
 UpdateInformation information;
 
 std::filesystem::path PackagePath() {
-    return ProgramDirectory() / "Android" / "QuivanPortable.apk";
+    return AndroidFile(ProgramDirectory(), "QuivanPortable.apk");
 }
 
 int GetValue(const char* key, char* buffer, int length) {

@@ -1,5 +1,6 @@
 #include "host/app/host_application.h"
 
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "base/utf16.h"
@@ -31,7 +32,7 @@ HostApplication::HostApplication(const HostOptions& options, const HostPlatform&
     : options_(WithProgramDirectory(options)),
       platform_(platform),
       request_quit_(std::move(request_quit)),
-      profile_(options_.program_directory / "profile", platform.messages) {}
+      profile_(ProfileFile(options_.program_directory), platform.messages) {}
 
 HostApplication::~HostApplication() {
     Stop();
@@ -44,6 +45,11 @@ bool HostApplication::Start() {
         return false;
     }
     DescribeSystem();
+    const std::function<bool()> open_device = [this] { return hid_device_.Open(platform_.hid); };
+    if (platform_.verify_components)
+        platform_.verify_components(is_64_bit_, open_device);
+    else
+        open_device();
     profile_.LoadProfile();
     udp_ = std::make_unique<CWifiNetwork_UDP>(platform_.system,
                                               UdpPorts{options_.port_base, options_.port_base});
@@ -163,7 +169,7 @@ void HostApplication::InstallConnectionHandlers() {
 }
 
 void HostApplication::InstallInputHandlers() {
-    if (hid_device_.Open(platform_.hid)) {
+    if (hid_device_.IsOpen()) {
         Log("input: the virtual HID device is present; gamepad reports go to it");
     }
     input_emulation_ = std::make_unique<InputEmulation>(platform_.input);

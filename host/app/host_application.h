@@ -63,6 +63,10 @@ struct HostPlatform {
     // nothing.
     SharedObjectsPort* shared_objects = nullptr;
     ProcessPort* processes = nullptr;
+    // The component checks at start, given the system's 64-bit flag and one attempt at opening
+    // the virtual gamepad device; without them the device is tried once.
+    std::function<void(bool is_64_bit, const std::function<bool()>& open_device)>
+        verify_components = nullptr;
 };
 
 class HostApplication {

@@ -133,7 +133,6 @@ TEST(ShowUpWaiterTest, CallsBackForEverySignalAndStopsOnCancel) {
 
 TEST(ComponentWordsTest, UninstallWithoutTheLibraryEndsWithZero) {
     EXPECT_EQ(RunUninstallWord("/nonexistent/install.so"), 0);
-    EXPECT_EQ(RunInstallWord(false), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/regular_file.h"
 #include "base/utf16.h"
@@ -21,12 +22,8 @@ bool IsAndroid(const std::string& os) {
     return os.find("Android") != std::string::npos;
 }
 
-std::filesystem::path VersionFile() {
-    return std::filesystem::path("Android") / "verinfo";
-}
-std::filesystem::path PackageFile() {
-    return std::filesystem::path("Android") / "QuivanPortable.apk";
-}
+constexpr char kVersionFileName[] = "verinfo";
+constexpr char kPackageFileName[] = "QuivanPortable.apk";
 }  // namespace
 
 std::optional<std::array<uint8_t, 15>> CheckClientVersion(
@@ -38,7 +35,7 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
     RegularFile file;
     char buffer[kVersionBytes + 1] = {};
     size_t read = 0;
-    bool readable = file.Open(program_directory / VersionFile());
+    bool readable = file.Open(AndroidFile(program_directory, kVersionFileName));
     while (readable && read < kVersionBytes) {
         const int64_t count = file.Read(buffer + read, kVersionBytes - read);
         readable = count >= 0;
@@ -47,7 +44,8 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
         read += static_cast<size_t>(count);
     }
     if (!readable) {
-        messages.ShowMessage(Utf8ToUtf16(VersionFile().string()) + u" is missing!",
+        const std::filesystem::path shown = std::filesystem::path("Android") / kVersionFileName;
+        messages.ShowMessage(Utf8ToUtf16(shown.string()) + u" is missing!",
                              MessageIcon::kInformation);
         return std::nullopt;
     }
@@ -160,9 +158,11 @@ void ClientUpdateServer::Serve(Socket& connection) {
         return;
     }
     // Only a regular file is a package: anything else in its place counts as missing.
+    const std::filesystem::path package_file =
+        AndroidFile(settings_.program_directory, kPackageFileName);
     RegularFile package;
-    if (!package.Open(settings_.program_directory / PackageFile())) {
-        Log("update: %s is missing", PackageFile().string().c_str());
+    if (!package.Open(package_file)) {
+        Log("update: %s is missing", package_file.string().c_str());
         return;
     }
     const uint64_t size = package.Size();
