@@ -4,7 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps office-setting bench-deps configure build run test unit asan clean format test-windows
+.PHONY: all deps office-setting bench-deps configure build run test unit asan clean format test-windows \
+        package test-package
 
 all: build
 
@@ -37,6 +38,16 @@ test: build
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The Debian package: $(BUILD)/quivan-host_<version>_amd64.deb.
+package: build
+	cmake --build $(BUILD) -j $(JOBS) --target quivan_package_files
+	cd $(BUILD) && cpack -G DEB
+
+# Builds the package, checks it, installs it into this machine, drives the installed host and
+# removes the package again: CI only (CI=true), or when asked with QUIVAN_TEST_PACKAGE=1.
+test-package:
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/test-package.sh
 
 # The Windows build (mingw-w64, x86_64 and i686) and its tests under Wine; installs its own
 # packages (deps/windows), so plain `make test` does not need them.

@@ -4,6 +4,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-Wall -Wextra -Wpedantic -Werror)
 endif()
 
+if(NOT WIN32)
+    # Every symbol bound at start, and the relocations read-only after.
+    add_link_options(LINKER:-z,now LINKER:-z,relro)
+endif()
+
 if(QUIVAN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)

@@ -183,4 +183,21 @@ int ChildProcess::CountInOutput(const std::string& text) const {
     return count;
 }
 
+CommandResult RunToEnd(const std::vector<std::string>& words, const ChildProcess::Options& options,
+                       std::chrono::milliseconds timeout) {
+    CommandResult result;
+    ChildProcess child;
+    std::string why;
+    if (!child.Start(words, options, &why)) {
+        result.output = why;
+        return result;
+    }
+    const std::optional<int> code = child.WaitForExit(timeout);
+    if (!code)
+        child.End();
+    result.exit_code = code.value_or(-1);
+    result.output = child.Output();
+    return result;
+}
+
 }  // namespace quivan::testing

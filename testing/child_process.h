@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/commands.h"
+
 namespace quivan::testing {
 
 // This process's environment with the variables named in drop removed and the entries of set
@@ -70,5 +72,12 @@ private:
     std::filesystem::path output_;
     bool own_output_ = false;
 };
+
+// Runs words[0] with the other words as its arguments to its end: its exit code (-1 when it
+// could not be started, ended by a signal, or was still running after the time-out and was
+// ended) and everything it wrote.
+CommandResult RunToEnd(const std::vector<std::string>& words,
+                       const ChildProcess::Options& options = {},
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 }  // namespace quivan::testing

@@ -8,10 +8,14 @@
 
 namespace quivan::testing {
 
-HostProcess::HostProcess() : port_base_(FindFreePortBase()) {
+HostProcess::HostProcess()
+    : program_(Directory() / "bin" / "QuivanHost"), port_base_(FindFreePortBase()) {
     std::filesystem::copy(QUIVAN_BIN_DIR, Directory() / "bin",
                           std::filesystem::copy_options::recursive);
 }
+
+HostProcess::HostProcess(std::filesystem::path program, std::vector<std::string> prefix)
+    : program_(std::move(program)), prefix_(std::move(prefix)), port_base_(FindFreePortBase()) {}
 
 HostProcess::~HostProcess() {
     if (terminal_ >= 0)
@@ -48,8 +52,9 @@ bool HostProcess::Type(const std::string& text) {
 bool HostProcess::Spawn(const std::vector<std::string>& arguments, const std::string& input,
                         std::chrono::milliseconds timeout) {
     // A test never restarts or powers off the machine it runs on.
-    std::vector<std::string> words = {(Directory() / "bin" / "QuivanHost").string(), "--headless",
-                                      "--no-power", "--port-base", std::to_string(port_base_)};
+    std::vector<std::string> words = prefix_;
+    words.insert(words.end(), {program_.string(), "--headless", "--no-power", "--port-base",
+                               std::to_string(port_base_)});
     words.insert(words.end(), arguments.begin(), arguments.end());
     // The host speaks English whatever the machine's locale, so tests can read its texts.
     std::vector<std::string> set = {"LANG=C.UTF-8"};

@@ -1,6 +1,6 @@
 // Runs the real QuivanHost for an end-to-end test: from a private copy of the built program
-// tree (so profile files and other state never collide), on ports of its own, with its log
-// captured to a file.
+// tree (so profile files and other state never collide), or an installed host where it
+// stands, on ports of its own, with its log captured to a file.
 #pragma once
 
 #include <sys/types.h>
@@ -19,12 +19,18 @@ namespace quivan::testing {
 
 class HostProcess {
 public:
+    // Runs a private copy of the built program tree.
     HostProcess();
+    // Runs `program` where it stands (an installed host), with `prefix` in front of it on the
+    // command line (a program that runs it as another user, for instance); the log and the
+    // test's files go to a private folder.
+    HostProcess(std::filesystem::path program, std::vector<std::string> prefix);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
-    // The program tree the host runs from; a test may put files there before Start.
+    // The private folder: the program tree the host runs from (in bin/, for a copy of the
+    // built tree) and the log; a test may put files there before Start.
     const std::filesystem::path& Directory() const { return directory_.Path(); }
     uint16_t PortBase() const { return port_base_; }
     // Sets a variable of the host's environment (which is otherwise this process's own);
@@ -32,7 +38,7 @@ public:
     void SetEnvironment(const std::string& name, const std::string& value);
     pid_t Pid() const { return child_.Pid(); }
 
-    // Starts QuivanHost --headless --no-power --port-base N plus arguments; true once it
+    // Starts the host --headless --no-power --port-base N plus arguments; true once it
     // listens.
     bool Start(const std::vector<std::string>& arguments = {},
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -59,6 +65,8 @@ private:
                std::chrono::milliseconds timeout);
 
     TempFolder directory_{"quivan-host"};
+    std::filesystem::path program_;
+    std::vector<std::string> prefix_;
     std::vector<std::string> extra_environment_;  // NAME=value, over the inherited ones
     int terminal_ = -1;                           // the pseudo-terminal's controlling side
     uint16_t port_base_;

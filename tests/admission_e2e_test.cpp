@@ -2,10 +2,8 @@
 // the user's answers typed on the host's terminal.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-
 #include "testing/host_process.h"
+#include "testing/profile_file.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan {
@@ -19,17 +17,7 @@ constexpr Ipv4 kPhoneB = MakeIpv4(127, 0, 0, 3);
 const uint8_t kIdA[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 const uint8_t kIdB[8] = {2, 2, 2, 2, 2, 2, 2, 2};
 
-// Flags in file order: AllowAny, BlockAll, Conditional, AllowListEnabled, NeedConfirm,
-// NeedPassword, ShowPassword, DiscoveryAll, DiscoveryAllowListOnly, DiscoveryInvisible.
-void WriteProfile(const std::filesystem::path& path, std::array<uint32_t, 10> flags,
-                  const std::string& password) {
-    std::vector<uint8_t> bytes(61, 0);
-    for (size_t i = 0; i < flags.size(); ++i)
-        bytes[4 * i] = static_cast<uint8_t>(flags[i]);
-    std::memcpy(bytes.data() + 40, password.data(), password.size());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-}
+using testing::WriteProfile;
 
 class AdmissionEndToEnd : public ::testing::Test {
 protected:

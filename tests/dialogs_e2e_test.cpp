@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "platform/fake/fake_message_box.h"
 #include "testing/child_process.h"
 #include "testing/eventually.h"
+#include "testing/profile_file.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
 #include "testing/x11_window_ping.h"
@@ -105,25 +105,13 @@ private:
     ::Display* display_ = nullptr;
 };
 
-// Flags in file order: AllowAny, BlockAll, Conditional, AllowListEnabled, NeedConfirm,
-// NeedPassword, ShowPassword, DiscoveryAll, DiscoveryAllowListOnly, DiscoveryInvisible.
-void WriteConditionalConfirmProfile(const std::filesystem::path& path) {
-    const uint32_t flags[10] = {0, 0, 1, 1, 1, 0, 0, 1, 0, 0};
-    std::vector<uint8_t> bytes(61, 0);
-    for (size_t i = 0; i < 10; ++i)
-        bytes[4 * i] = static_cast<uint8_t>(flags[i]);
-    std::memcpy(bytes.data() + 40, "s3cret", 6);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-}
-
 class WindowedHostDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(session_.Start(1280, 800));
         ASSERT_TRUE(display_.Open(session_.display_name()));
-        WriteConditionalConfirmProfile(ProfilePath());
+        // Conditional, with the allow list and confirmation.
+        testing::WriteProfile(ProfilePath(), {0, 0, 1, 1, 1, 0, 0, 1, 0, 0}, "s3cret");
         host_.emplace(tree_, session_.display_name(), "host.log");
         ASSERT_TRUE(host_->Spawn({}));
         ASSERT_TRUE(host_->WaitForLog("main window: up")) << host_->Log();

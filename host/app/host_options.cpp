@@ -33,7 +33,10 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
 }
 
 const char* HostUsage() {
-    return "usage: QuivanHost [--headless] [--port-base N] [--no-power]\n"
+    return "usage: QuivanHost [min] [install|uninstall] [--headless] [--port-base N] [--no-power]\n"
+           "  min             start in the tray, showing no window and no message box\n"
+           "  install         run the component checks, then end\n"
+           "  uninstall       remove what the component library installed, then end\n"
            "  --headless      run without a window; messages and status go to the log\n"
            "  --port-base N   UDP N for commands and answers, TCP N+1 for the feature\n"
            "                  connection, TCP N for the client update (default 28451)\n"

@@ -1,0 +1,17 @@
+// For tests: security profile files in the host's file layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quivan::testing {
+
+// Writes the profile (its folder made first); a password keeps its first 16 bytes. Flags in file
+// order: AllowAny, BlockAll, Conditional, AllowListEnabled, NeedConfirm, NeedPassword,
+// ShowPassword, DiscoveryAll, DiscoveryAllowListOnly, DiscoveryInvisible.
+void WriteProfile(const std::filesystem::path& path, std::array<uint32_t, 10> flags,
+                  const std::string& password);
+
+}  // namespace quivan::testing
