@@ -13,6 +13,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The escapes of every string value of an entry.
+std::string StringValue(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\t')
+            escaped += "\\t";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 // One argument of an Exec line, quoted when it holds a character the line reserves; then the
 // escapes of every string value of an entry (the backslash doubled).
 std::string ExecArgument(const std::string& argument) {
@@ -35,20 +53,12 @@ std::string ExecArgument(const std::string& argument) {
     }
     std::string escaped;
     for (char c : quoted) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\t')
-            escaped += "\\t";
-        else if (c == '\r')
-            escaped += "\\r";
-        else if (c == '%')
+        if (c == '%')
             escaped += "%%";
         else
             escaped += c;
     }
-    return escaped;
+    return StringValue(escaped);
 }
 
 // The string value's escapes undone (\s \n \t \r \\).
@@ -123,6 +133,9 @@ std::string AutostartEntryText(const fs::path& program) {
            "Type=Application\n"
            "Name=Quivan Host\n"
            "Comment=Starts the Quivan host at log-on when its autostart setting is on\n"
+           "TryExec=" +
+           StringValue(program.string()) +
+           "\n"
            "Exec=" +
            ExecArgument(program.string()) +
            "\n"

@@ -15,7 +15,8 @@ inline constexpr char kAutostartEntryName[] = "quivan-host-autostart.desktop";
 // The startup program's file name beside the host.
 inline constexpr char kStartupProgramName[] = "QuivanServerService";
 
-// The entry's text for a startup program at this absolute path.
+// The entry's text for a startup program at this absolute path. The session skips it while
+// the program is not there (a removed package, a deleted tree).
 std::string AutostartEntryText(const std::filesystem::path& program);
 
 // The program an entry's text runs: the first word of its Exec line, unquoted. None when the

@@ -21,7 +21,7 @@ TEST(AutostartEntryTest, TheEntryRunsTheProgramWhateverItsPathHolds) {
                              "/tmp/new\nline\ttab/QuivanServerService"}) {
         const std::string text = AutostartEntryText(path);
         EXPECT_EQ(AutostartEntryProgram(text), std::optional<fs::path>(path)) << text;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10) << text;
     }
 }
 
