@@ -8,7 +8,6 @@
 #include "base/host_files.h"
 #include "base/log.h"
 #include "base/regular_file.h"
-#include "base/utf16.h"
 
 namespace quivan {
 
@@ -44,9 +43,9 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
         read += static_cast<size_t>(count);
     }
     if (!readable) {
-        const std::filesystem::path shown = std::filesystem::path("Android") / kVersionFileName;
-        messages.ShowMessage(Utf8ToUtf16(shown.string()) + u" is missing!",
-                             MessageIcon::kInformation);
+        messages.ShowMessage(
+            (std::filesystem::path("Android") / kVersionFileName).u16string() + u" is missing!",
+            MessageIcon::kInformation);
         return std::nullopt;
     }
     // Text order, character by character: "1.10" counts as older than "1.9".
