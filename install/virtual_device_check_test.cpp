@@ -111,7 +111,10 @@ TEST(VirtualDeviceCheckTest, OlderDevicesGoOneCurrentStaysOneIsInstalledWhenNone
         int result;
         std::vector<std::string> log;
     } cases[] = {
-        {"none of ours", {other}, DriverVersionRule::kHighest, 1,
+        {"none of ours",
+         {other},
+         DriverVersionRule::kHighest,
+         1,
          {"install C:\\Quivan\\driver\\win7\\quivandevices.inf"}},
         {"one current", {other, {{kOurs}, {Version(1, 3)}}}, DriverVersionRule::kHighest, 1, {}},
         {"one with driver 1.2: removed with its children, then installed",
@@ -131,8 +134,11 @@ TEST(VirtualDeviceCheckTest, OlderDevicesGoOneCurrentStaysOneIsInstalledWhenNone
          1,
          {"remove HID\\VID_FEED&PID_BEEF\\1", "remove root 0"}},
         // An older first driver and a newer one: the library keeps it, the driver tool not.
-        {"highest of the compatible drivers", {{{kOurs}, {Version(1, 2), Version(1, 3)}}},
-         DriverVersionRule::kHighest, 1, {}},
+        {"highest of the compatible drivers",
+         {{{kOurs}, {Version(1, 2), Version(1, 3)}}},
+         DriverVersionRule::kHighest,
+         1,
+         {}},
         {"first of the compatible drivers",
          {{{kOurs}, {Version(1, 2), Version(1, 3)}}},
          DriverVersionRule::kFirst,
@@ -174,9 +180,9 @@ TEST(VirtualDeviceCheckTest, RemovingRemovesEveryDeviceOfOursUntilAFailure) {
                        {{u"HID\\FEED_BEEF_3"}, {Version(1, 0)}}};
     devices.failing = u"HID\\SIB";
     EXPECT_EQ(RemoveVirtualDevices(devices), 1);
-    EXPECT_EQ(devices.log, (std::vector<std::string>{"remove HID\\VID_FEED&PID_BEEF\\1",
-                                                     "remove root 0", "remove HID\\FEED_BEEF_2",
-                                                     "remove HID\\SIB"}));
+    EXPECT_EQ(devices.log,
+              (std::vector<std::string>{"remove HID\\VID_FEED&PID_BEEF\\1", "remove root 0",
+                                        "remove HID\\FEED_BEEF_2", "remove HID\\SIB"}));
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ int RunUninstallWord(const std::filesystem::path& library_path) {
             library.Error().c_str());
         return 0;
     }
-    using UninstallDriver = int();
-    if (auto* uninstall = library.FindFunction<UninstallDriver>("UninstallDriver")) {
+    if (auto* uninstall = library.FindFunction<UninstallDriverFunction>("UninstallDriver")) {
         int result = uninstall();
         Log("uninstall: UninstallDriver returned %d", result);
     } else {
