@@ -1,13 +1,11 @@
 #include "base/host_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -18,33 +16,17 @@ namespace fs = std::filesystem;
 class HostFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("host-files-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        program_ = root_ / "program";
+        ASSERT_FALSE(root_.Path().empty());
         fs::create_directories(program_);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME"}) {
-            const char* value = getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(root_);
+        environment_.Set("XDG_CONFIG_HOME", root_ / "config");
+        environment_.Set("XDG_CACHE_HOME", root_ / "cache");
+        environment_.Set("XDG_DATA_HOME", root_ / "data");
     }
     void MarkPackaged() { std::ofstream(program_ / kPackagedMarker).put('\n'); }
 
-    fs::path root_;
-    fs::path program_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing::TempFolder root_{"host-files"};
+    const fs::path program_ = root_ / "program";
+    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(HostFilesTest, ATreeKeepsEverythingBesideTheProgram) {
@@ -72,15 +54,15 @@ TEST_F(HostFilesTest, APackageWritesInTheUsersFolders) {
 }
 
 TEST_F(HostFilesTest, UserFoldersFallBackToHomeAndAreEmptyWithout) {
-    setenv("XDG_CONFIG_HOME", "relative/config", 1);  // not absolute: ignored
-    unsetenv("XDG_CACHE_HOME");
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", "/home/someone", 1);
+    environment_.Set("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+    environment_.Unset("XDG_CACHE_HOME");
+    environment_.Unset("XDG_DATA_HOME");
+    environment_.Set("HOME", "/home/someone");
     EXPECT_EQ(UserConfigHome(), fs::path("/home/someone/.config"));
     EXPECT_EQ(UserCacheHome(), fs::path("/home/someone/.cache"));
     EXPECT_EQ(UserDataHome(), fs::path("/home/someone/.local/share"));
 
-    unsetenv("HOME");
+    environment_.Unset("HOME");
     MarkPackaged();
     // Nowhere to write: never beside the packaged program.
     EXPECT_EQ(ProfileFile(program_), fs::path());

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -10,6 +7,8 @@
 #include "install/component_exports.h"
 #include "install/linux/autostart_check.h"
 #include "service/linux/autostart_entry.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -41,36 +40,21 @@ TEST(InstallLibraryTest, ExportsTheChecksByName) {
 class AutostartCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("autostart-check-" + std::to_string(getpid()));
+        ASSERT_FALSE(root_.Path().empty());
         fs::create_directories(root_ / "tree");
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
-            const char* value = getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_CONFIG_HOME", (root_ / "user").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root_ / "system").c_str(), 1);
+        environment_.Set("XDG_CONFIG_HOME", root_ / "user");
+        environment_.Set("XDG_CONFIG_DIRS", root_ / "system");
         std::ofstream(program_) << "#!/bin/sh\n";
         fs::permissions(program_, fs::perms::owner_all);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(root_);
     }
     void Put(const char* folder, const std::string& text) {
         fs::create_directories(root_ / folder / "autostart");
         std::ofstream(root_ / folder / "autostart" / kAutostartEntryName) << text;
     }
 
-    fs::path root_;
-    fs::path program_ = fs::temp_directory_path() /
-                        ("autostart-check-" + std::to_string(getpid())) / "tree" /
-                        kStartupProgramName;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing::TempFolder root_{"autostart-check"};
+    const fs::path program_ = root_ / "tree" / kStartupProgramName;
+    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(AutostartCheckTest, TellsWhetherTheSessionsEntryRunsThisProgram) {

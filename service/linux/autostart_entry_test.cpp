@@ -1,12 +1,13 @@
 #include "service/linux/autostart_entry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "service/linux/launch_lock.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace quivan {
 namespace {
@@ -53,39 +54,20 @@ TEST(AutostartEntryTest, ReadsTheProgramOfOtherEntries) {
 
 class AutostartFoldersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("autostart-" + std::to_string(getpid()));
-        fs::create_directories(root_);
-        Save("XDG_CONFIG_HOME");
-        Save("XDG_CONFIG_DIRS");
-        Save("HOME");
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(root_);
-    }
-    void Save(const char* name) {
-        const char* value = getenv(name);
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
+    void SetUp() override { ASSERT_FALSE(root_.Path().empty()); }
     void Put(const fs::path& folder) {
         fs::create_directories(folder);
         std::ofstream(folder / kAutostartEntryName) << AutostartEntryText("/x");
     }
 
-    fs::path root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing::TempFolder root_{"autostart"};
+    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(AutostartFoldersTest, TheUsersFolderComesBeforeTheSystemsInOrder) {
-    setenv("XDG_CONFIG_HOME", (root_ / "user").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS",
-           ((root_ / "one").string() + ":relative:" + (root_ / "two").string()).c_str(), 1);
+    environment_.Set("XDG_CONFIG_HOME", root_ / "user");
+    environment_.Set("XDG_CONFIG_DIRS",
+                     (root_ / "one").string() + ":relative:" + (root_ / "two").string());
     EXPECT_EQ(AutostartFolders(),
               (std::vector<fs::path>{root_ / "user" / "autostart", root_ / "one" / "autostart",
                                      root_ / "two" / "autostart"}));
@@ -95,16 +77,16 @@ TEST_F(AutostartFoldersTest, TheUsersFolderComesBeforeTheSystemsInOrder) {
     Put(root_ / "user" / "autostart");
     EXPECT_EQ(FindAutostartEntry(), root_ / "user" / "autostart" / kAutostartEntryName);
 
-    unsetenv("XDG_CONFIG_DIRS");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
+    environment_.Unset("XDG_CONFIG_DIRS");
+    environment_.Unset("XDG_CONFIG_HOME");
+    environment_.Set("HOME", "/home/someone");
     EXPECT_EQ(AutostartFolders(),
               (std::vector<fs::path>{"/home/someone/.config/autostart", "/etc/xdg/autostart"}));
 }
 
 TEST_F(AutostartFoldersTest, OneLaunchLockAtATime) {
-    LaunchLock first(root_);
-    LaunchLock second(root_);
+    LaunchLock first(root_.Path());
+    LaunchLock second(root_.Path());
     EXPECT_EQ(first.Path(),
               root_ / ("quivan-host-autostart-" + std::to_string(getuid()) + ".lock"));
     EXPECT_TRUE(first.TryBegin());
