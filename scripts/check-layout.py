@@ -4,7 +4,10 @@
 - No file under base/, protocol/ or host/ includes a platform/linux, platform/win32 or
   platform/qt header, except host/main*.cpp, tests named *_x11_test, *_render_test,
   *_office_test or *_linux_test, and test-support headers named *_test_support.h.
-- The library folders and tools/phone include nothing from host/.
+- The shared logic of install/ and service/ (outside their linux/ and win32/ folders) includes
+  no such header either.
+- The library folders (install/ and service/ among them) and tools/phone include nothing from
+  host/.
 - Every file and function named in ARCHITECTURE.md's traces exists, and every Class::Function
   of its handler table is defined under host/.
 
@@ -18,8 +21,12 @@ import sys
 CORE_FOLDERS = ("base/", "protocol/", "host/")
 ADAPTER_HEADERS = re.compile(r"platform/(linux|win32|qt)/")
 TEST_NAMES = re.compile(r"_(x11|render|office|linux)_test\.cpp$")
+# The component library and the startup program: their shared logic is portable, their
+# platform folders are the adapters' side.
+SYSTEM_SIDE_FOLDERS = ("install/", "service/")
+PLATFORM_SIDE = re.compile(r"^[^/]+/(linux|win32)/")
 LIBRARY_FOLDERS = ("framecodec/", "touchinject/", "slidelink/", "qrforge/", "webagent/",
-                   "glview/", "tools/phone/")
+                   "glview/", "install/", "service/", "tools/phone/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 TABLE_ROW = re.compile(r"^\|\s*[^|]*\|\s*`([^`]+)`\s*\|\s*`([^`]+)`\s*\|", re.MULTILINE)
 QUALIFIED = re.compile(r"`([A-Za-z_]\w*::[A-Za-z_~]\w*)`")
@@ -45,6 +52,10 @@ def check_includes(root, sources):
             for header in includes:
                 if ADAPTER_HEADERS.match(header):
                     problems.append(f"{path}: includes the adapter header {header}")
+        if path.startswith(SYSTEM_SIDE_FOLDERS) and not PLATFORM_SIDE.match(path):
+            for header in includes:
+                if ADAPTER_HEADERS.match(header):
+                    problems.append(f"{path}: shared logic includes the adapter header {header}")
         if path.startswith(LIBRARY_FOLDERS):
             for header in includes:
                 if header.startswith("host/"):

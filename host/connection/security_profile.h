@@ -1,6 +1,7 @@
 // The security profile: who may connect, whether the user confirms or a password is needed,
 // to whom discovery answers, and the allow list of known phones. Kept in the binary file
-// "profile" beside the program (integers little-endian):
+// "profile" beside the program, or in the user's folder for an installed package (ProfileFile
+// of base/host_files.h); integers little-endian:
 //   0   ten 32-bit flags in the order of the Flag enum
 //   40  password, 17 bytes, zero-terminated
 //   57  allow-list count, signed 32-bit
