@@ -1,6 +1,7 @@
 // Canvas: what the drawn windows paint with. Pictures are stretched into rectangles; text is
 // laid out in a box (wrapped at words, top-aligned, clipped to the box) with a horizontal
-// alignment, a colour and a font. Coordinates are window pixels as floats.
+// alignment, a colour and a font, and the canvas tells how much room the laid-out text took.
+// Coordinates are window pixels as floats.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,14 @@ struct FontSpec {
     int style = kFontRegular;  // FontStyleBits
 };
 
+// The room a text took when it was laid out in its box, before clipping: the width of its
+// widest line and the height of its wrapped lines at the font's line height. Either may be
+// larger than the box.
+struct TextExtent {
+    float width = 0;
+    float height = 0;
+};
+
 struct TextFormat {
     FontSpec font;
     TextAlignment alignment = TextAlignment::kNear;
@@ -61,7 +70,12 @@ class Canvas {
 public:
     virtual ~Canvas() = default;
     virtual void DrawPicture(const Picture& picture, const RectF& destination) = 0;
-    virtual void DrawText(std::u16string_view text, const RectF& box, const TextFormat& format) = 0;
+    // Lays the text out in the box, draws what falls inside it, and returns the laid-out size.
+    virtual TextExtent DrawText(std::u16string_view text, const RectF& box,
+                                const TextFormat& format) = 0;
+    // The size DrawText would lay the text out in, without drawing.
+    virtual TextExtent MeasureText(std::u16string_view text, const RectF& box,
+                                   const TextFormat& format) = 0;
 };
 
 // The PNG pictures the windows use, by resource id.

@@ -205,6 +205,12 @@ void HostApplication::DescribeSystem() {
     if (!DescribeOperatingSystem(platform_.os_version, description, is_64_bit_, os_flags_)) {
         description = u"unknown system";
     }
+    // The window shows the description; the log adds the kernel release.
+    OsVersionRecord record;
+    if (platform_.os_version.ReadOsVersion(record) && record.family == OsFamily::kPosix &&
+        !record.posix.kernel_release.empty()) {
+        description += u", kernel " + record.posix.kernel_release;
+    }
     std::u16string version;
     FormatVersionText(version);
     Log("QuivanHost %s on %s (touch injection %s)", Utf16ToUtf8(version).c_str(),

@@ -30,7 +30,14 @@ TEST_F(ConfirmDialogTest, ButtonsEndItWithOkOrCancelAndTheWindowTakesThePictureS
     struct Case {
         int x, y;
         int result;
-    } cases[] = {{199 + 52, 178 + 14, kConfirmOk}, {275 + 52, 178 + 13, kConfirmCancel}};
+    } cases[] = {
+        {199 + 52, 178 + 14, kConfirmOk},
+        {275 + 52, 178 + 13, kConfirmCancel},
+        // The pictures overlap in 275-303, where Cancel is drawn: OK, first in the control
+        // order, takes the click.
+        {290, 178 + 13, kConfirmOk},
+        {304, 178 + 13, kConfirmCancel},
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(Run([&](DrawnWindowContent& content) {
                       content.OnMouseMessage(kMsgMouseMove, c.x, c.y);

@@ -2,6 +2,7 @@
 // name, and a control host that records the messages and cursors it was sent.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +42,15 @@ public:
         const auto* fake = dynamic_cast<const FakePicture*>(&picture);
         pictures.push_back({fake ? fake->Name() : "?", destination});
     }
-    void DrawText(std::u16string_view text, const RectF& box, const TextFormat& format) override {
+    TextExtent DrawText(std::u16string_view text, const RectF& box,
+                        const TextFormat& format) override {
         texts.push_back({std::u16string(text), box, format});
+        return MeasureText(text, box, format);
+    }
+    // What measure says, or that the text takes exactly its box.
+    TextExtent MeasureText(std::u16string_view text, const RectF& box,
+                           const TextFormat& format) override {
+        return measure ? measure(text, box, format) : TextExtent{box.w, box.h};
     }
     void Clear() {
         pictures.clear();
@@ -51,6 +59,7 @@ public:
 
     std::vector<PictureCall> pictures;
     std::vector<TextCall> texts;
+    std::function<TextExtent(std::u16string_view, const RectF&, const TextFormat&)> measure;
 };
 
 // Pictures of the sizes the test gives, named by resource id; unknown ids are 0 x 0.

@@ -57,6 +57,12 @@ void CImageStatic::DrawTextIn(Canvas& canvas, const RectF& box) const {
     TextFormat format = format_;
     const uint32_t alpha = dim_ ? kDimAlpha : 0xFF;
     format.argb = (format.argb & 0x00FFFFFF) | (alpha << 24);
+    auto fits = [&] {
+        const TextExtent extent = canvas.MeasureText(text_, box, format);
+        return extent.width <= box.w && extent.height <= box.h;
+    };
+    while (format.font.pixel_size > kSmallestFittingFontPixels && !fits())
+        --format.font.pixel_size;
     canvas.DrawText(text_, box, format);
 }
 

@@ -13,6 +13,9 @@ namespace quivan {
 
 // A control shows at most this many characters of its text.
 constexpr size_t kControlTextCapacity = 255;
+// A text that does not fit its box in its font size is drawn in the largest smaller size that
+// fits, down to this one; one that does not fit even then is drawn in it and clipped.
+constexpr int kSmallestFittingFontPixels = 8;
 constexpr uint8_t kDimAlpha = 100;
 
 class CImageControl {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/controls/fake_canvas.h"
 #include "host/controls/image_button.h"
 #include "host/controls/image_link.h"
@@ -125,6 +127,39 @@ TEST(StaticTest, DimTextIsDrawnWithAlpha100) {
     EXPECT_EQ(canvas.texts[1].format.alignment, TextAlignment::kFar);
     // A static is never the mouse's.
     EXPECT_EQ(label.OnMouse(kMsgLeftButtonDown, 40, 290), kMouseNotMine);
+}
+
+// The measured text takes 10 pixels of width per pixel of font size, wrapped in a 50-pixel
+// box, in lines 2 pixels higher than the font: 12 px takes 3 lines of 14, 11 px 3 of 13, 10 px
+// 2 of 12, 8 px 2 of 10.
+TextExtent WrappedInFifty(std::u16string_view, const RectF&, const TextFormat& format) {
+    const int size = format.font.pixel_size;
+    const int lines = (10 * size + 49) / 50;
+    return {std::min(50.0f, 10.0f * size), static_cast<float>(lines * (size + 2))};
+}
+
+TEST(StaticTest, TextThatDoesNotFitIsDrawnInTheLargestSmallerFontThatFits) {
+    struct Case {
+        float box_height;
+        int drawn_pixels;
+    } cases[] = {
+        {42, 12},  // fits as it is
+        {41, 11},  // one pixel smaller
+        {38, 10},  // 10 px wraps into one line fewer
+        {24, 10},  // exactly 2 lines of 12
+        {19, 8},   // nothing fits: the smallest size, clipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box_height);
+        CImageStatic label(u"wrapped", 2, nullptr, 0xFF1FEAF9, Font(), TextAlignment::kNear,
+                           {0, 0, 50, c.box_height});
+        FakeCanvas canvas;
+        canvas.measure = WrappedInFifty;
+        label.Draw(canvas);
+        ASSERT_EQ(canvas.texts.size(), 1u);
+        EXPECT_EQ(canvas.texts[0].format.font.pixel_size, c.drawn_pixels);
+        EXPECT_EQ(canvas.texts[0].box, (RectF{0, 0, 50, c.box_height}));
+    }
 }
 
 class LinkTest : public ::testing::Test {

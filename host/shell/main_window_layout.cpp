@@ -70,7 +70,8 @@ std::array<ControlLayout, kMainWindowControlCount> MainWindowLayout(bool test_mo
     ip_label.source = TextSource::kLiteral;
 
     return {
-        button(kCtlCloseButton, u"IDS_BUTTON_CLOSE", 16, {591, 528, 102, 27}, {590, 532, 102, 25},
+        // The close button's text ends at the window's bottom edge, where its picture ends.
+        button(kCtlCloseButton, u"IDS_BUTTON_CLOSE", 16, {591, 528, 102, 27}, {590, 532, 102, 23},
                kPngCloseButtonNormal, kPngCloseButtonHover, kPngCloseButtonPressed),
         row_button(kCtlAboutButton, u"IDS_POPUP_ABOUT", 192, 468),
         label(2, u"IDS_SERVER_NAME", {38, 156, 138, 36}),

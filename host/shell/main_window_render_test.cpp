@@ -1,5 +1,6 @@
 // The main window drawn through the Qt canvas (offscreen platform) for each language, from
-// fixed facts, compared with the committed pictures in testdata/ within a small tolerance.
+// fixed facts, compared with the committed pictures in testdata/ within a small tolerance;
+// every text drawn must fit its box and the window, as laid out before clipping.
 // QUIVAN_WRITE_REFERENCE_PICTURES=1 writes the pictures of this run as the new references;
 // every run leaves its pictures in the build's test-output/main_window folder.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "host/connection/fake_links.h"
 #include "host/controls/png_resources.h"
+#include "host/controls/text_fit_canvas.h"
 #include "host/dispatch/command_dispatcher.h"
 #include "host/shell/main_window.h"
 #include "host/shell/reference_pictures.h"
@@ -46,9 +48,35 @@ protected:
     }
     void TearDown() override { status.SetView(nullptr); }
 
+    // Every text drawn fits its box, as the canvas laid it out.
     QImage Render() {
-        return RenderToImage(kMainWindowWidth, kMainWindowHeight,
-                             [this](Canvas& canvas) { window.Paint(canvas); });
+        return RenderToImage(kMainWindowWidth, kMainWindowHeight, [this](Canvas& canvas) {
+            TextFitCanvas fit(canvas, kMainWindowWidth, kMainWindowHeight);
+            window.Paint(fit);
+            EXPECT_GE(fit.Texts(), 20);
+            EXPECT_TRUE(fit.Misfits().empty()) << fit.Describe();
+        });
+    }
+    void SendPhoneTexts() {
+        PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
+        ManualResetEvent event;
+        AdmittedSenders admitted;
+        RecordingDatagramSender datagrams;
+        ReplyLinks replies{datagrams};
+        CommandDispatcher dispatcher{queue, event, admitted, replies, status};
+        auto text = [](uint8_t code, const std::string& value) {
+            CommandPacket packet;
+            packet.bytes[0] = code;
+            std::copy(value.begin(), value.end(), packet.bytes.begin() + 1);
+            packet.bytes[1023] = 1;
+            packet.length = 1024;
+            packet.sender = MakeIpv4(192, 168, 1, 33);
+            return packet;
+        };
+        dispatcher.Dispatch(text(0, "Pixel 8"));
+        dispatcher.Dispatch(text(1, "Anna's"));
+        dispatcher.Dispatch(text(7, "Android 14"));
+        dispatcher.Dispatch(text(9, "2.1.0"));
     }
 
     FakeMessageBox messages;
@@ -76,25 +104,7 @@ TEST_P(MainWindowRenderTest, LooksLikeItsReference) {
 
 TEST_P(MainWindowRenderTest, PhoneTextsAppearAfterItsCommands) {
     const QImage before = Render();
-    PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
-    ManualResetEvent event;
-    AdmittedSenders admitted;
-    RecordingDatagramSender datagrams;
-    ReplyLinks replies{datagrams};
-    CommandDispatcher dispatcher{queue, event, admitted, replies, status};
-    auto text = [](uint8_t code, const std::string& value) {
-        CommandPacket packet;
-        packet.bytes[0] = code;
-        std::copy(value.begin(), value.end(), packet.bytes.begin() + 1);
-        packet.bytes[1023] = 1;
-        packet.length = 1024;
-        packet.sender = MakeIpv4(192, 168, 1, 33);
-        return packet;
-    };
-    dispatcher.Dispatch(text(0, "Pixel 8"));
-    dispatcher.Dispatch(text(1, "Anna's"));
-    dispatcher.Dispatch(text(7, "Android 14"));
-    dispatcher.Dispatch(text(9, "2.1.0"));
+    SendPhoneTexts();
     EXPECT_EQ(window.ControlText(kCtlClientName), u"Anna's Pixel 8");
     EXPECT_EQ(window.ControlText(kCtlClientOs), u"Android 14");
     EXPECT_EQ(window.ControlText(kCtlClientVersion), u"2.1.0");
@@ -104,6 +114,25 @@ TEST_P(MainWindowRenderTest, PhoneTextsAppearAfterItsCommands) {
     EXPECT_NE(before.copy(495, 156, 170, 170), after.copy(495, 156, 170, 170));
     testing::ExpectLikeReference(
         after, testing::LanguagePictureName("main_window_phone", GetParam()), kReferences, kOutput);
+}
+
+// On 64-bit Windows the test-mode link is shown, in either of its texts, and the bottom row of
+// buttons moves up: every text fits there too, with a Windows description of the system.
+TEST_P(MainWindowRenderTest, TextsFitWithTheTestModeLinkShown) {
+    for (bool gamepad : {false, true}) {
+        SCOPED_TRACE(gamepad ? "switch test mode off" : "switch test mode on");
+        MainWindowFacts facts;
+        facts.ui_language_id = GetParam();
+        facts.host_name = u"QUIVAN-DESK";
+        facts.os_description = u"Windows 7 Ultimate Edition Service Pack 1 (build 7601), 64-bit";
+        facts.is_64_bit_windows = true;
+        facts.gamepad_available = gamepad;
+        window.Build(facts);
+        ASSERT_TRUE(window.TestModeLinkVisible());
+        Render();
+        SendPhoneTexts();
+        Render();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRenderTest,

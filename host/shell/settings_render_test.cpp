@@ -1,5 +1,6 @@
 // The confirmation popup and the settings dialog drawn on the offscreen platform for each
-// language, compared with the committed pictures in testdata/ within a small tolerance.
+// language, compared with the committed pictures in testdata/ within a small tolerance; every
+// text of the popup must fit its box and the popup, as laid out before clipping.
 // QUIVAN_WRITE_REFERENCE_PICTURES=1 writes the pictures of this run as the new references;
 // every run leaves its pictures in the build's test-output/settings folder.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "host/controls/confirm_dialog.h"
 #include "host/controls/fake_popup_window.h"
 #include "host/controls/png_resources.h"
+#include "host/controls/text_fit_canvas.h"
 #include "host/shell/reference_pictures.h"
 #include "host/shell/settings_dialog_model.h"
 #include "platform/fake/fake_message_box.h"
@@ -47,6 +49,16 @@ class SettingsRenderTest : public ::testing::TestWithParam<uint16_t> {
 protected:
     void SetUp() override { ASSERT_TRUE(language.LoadLanguageFile(kBin, GetParam(), messages)); }
 
+    // The popup as drawn; every text it draws fits its box.
+    static QImage RenderFitting(CConfirmDlg& dialog) {
+        return RenderToImage(kConfirmWidth, kConfirmHeight, [&](Canvas& canvas) {
+            TextFitCanvas fit(canvas, kConfirmWidth, kConfirmHeight);
+            dialog.Paint(fit);
+            EXPECT_EQ(fit.Texts(), 4);
+            EXPECT_TRUE(fit.Misfits().empty()) << fit.Describe();
+        });
+    }
+
     FakeMessageBox messages;
     LanguageFile language;
     QtPictureSource pictures{kBin / "res", [](int id) { return std::string(PngResourceName(id)); }};
@@ -59,13 +71,47 @@ TEST_P(SettingsRenderTest, ConfirmationPopupLooksLikeItsReference) {
     dialog.SetMessage(u"Pixel 8 " + language.LangText(u"IDS_CONNECTIONCONFIRM_MSG"));
     dialog.SetOkText(language.LangText(u"IDS_CONFIRM_YES"));
     dialog.SetCancelText(language.LangText(u"IDS_CONFIRM_NO"));
-    const QImage picture =
-        RenderToImage(kConfirmWidth, kConfirmHeight, [&](Canvas& canvas) { dialog.Paint(canvas); });
+    const QImage picture = RenderFitting(dialog);
     // The background's rounded corner stays transparent; its panel is opaque.
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(picture.pixel(191, 120)), 255);
     testing::ExpectLikeReference(picture, testing::LanguagePictureName("confirm_popup", GetParam()),
                                  kReferences, kOutput);
+
+    // The second question, whether the phone goes into the allow list, fits too.
+    dialog.SetTitle(language.LangText(u"IDS_CONFIRM_ADDTOALLOWLIST_TITLE"));
+    dialog.SetMessage(language.LangText(u"IDS_CONFIRM_ADDTOALLOWLIST_MSG1") + u" Pixel 8 " +
+                      language.LangText(u"IDS_CONFIRM_ADDTOALLOWLIST_MSG2"));
+    RenderFitting(dialog);
+}
+
+// The two buttons' pictures overlap by 28 pixels (OK 199-302, Cancel 275-378 of the popup):
+// OK's artwork stays within its first 76 columns (199-274), so that Cancel, drawn after it,
+// covers none of it; Cancel's takes its whole width.
+TEST(ConfirmationButtonPictures, OkIsDrawnWithinTheColumnsCancelLeavesToIt) {
+    QtPictureSource pictures{kBin / "res", [](int id) { return std::string(PngResourceName(id)); }};
+    auto drawn_columns = [&](int id) {
+        auto picture = pictures.LoadPng(id);
+        const QImage& image = dynamic_cast<const QtPicture&>(*picture).Image();
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    for (int id : {kPngConfirmOkNormal, kPngConfirmOkHover, kPngConfirmOkPressed}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(drawn_columns(id), (std::pair{0, 75}));
+    }
+    for (int id : {kPngConfirmCancelNormal, kPngConfirmCancelHover, kPngConfirmCancelPressed}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(drawn_columns(id), (std::pair{0, 103}));
+    }
 }
 
 TEST_P(SettingsRenderTest, SettingsDialogLooksLikeItsReference) {

@@ -163,13 +163,11 @@ bool DescribeWindows(const WindowsVersionFacts& v, DescriptionBuilder& out, bool
     return true;
 }
 
-// "<distribution and release>, kernel <release>, 64-bit". Such a system cannot inject
-// touch input and is not older than Vista.
+// "<distribution and release>, 64-bit": short enough for the window's field (the kernel
+// release is the log's). Such a system cannot inject touch input and is not older than Vista.
 void DescribePosix(const PosixVersionFacts& v, DescriptionBuilder& out, bool& is_64_bit,
                    OsFlags& flags) {
     out.Append(v.distribution);
-    out.Append(u", kernel ");
-    out.Append(v.kernel_release);
     out.Append(v.is_64_bit ? u", 64-bit" : u", 32-bit");
     is_64_bit = v.is_64_bit;
     flags.pre_vista = false;

@@ -34,8 +34,8 @@ TEST(DescribeOperatingSystem, LinuxDescriptionFromAnOsReleaseFile) {
     utsname names{};
     ASSERT_EQ(uname(&names), 0);
     bool machine_64 = IsSixtyFourBitMachine(names.machine);
-    EXPECT_EQ(Utf16ToUtf8(text), std::string("Debian GNU/Linux 12 (bookworm), kernel ") +
-                                     names.release + (machine_64 ? ", 64-bit" : ", 32-bit"));
+    EXPECT_EQ(Utf16ToUtf8(text), std::string("Debian GNU/Linux 12 (bookworm)") +
+                                     (machine_64 ? ", 64-bit" : ", 32-bit"));
     EXPECT_EQ(is_64_bit, machine_64);
     EXPECT_FALSE(flags.pre_vista);
     EXPECT_FALSE(flags.touch_injection);

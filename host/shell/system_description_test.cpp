@@ -189,18 +189,18 @@ TEST(DescribeOperatingSystem, DescriptionIsCutAt255Characters) {
     OsVersionRecord posix;
     posix.family = OsFamily::kPosix;
     posix.posix.distribution = std::u16string(254, u'd');
-    posix.posix.kernel_release = u"6.1.0";
     out = Describe(posix, flags);
     EXPECT_EQ(out.text, std::u16string(254, u'd') + u",");
 }
 
-TEST(DescribeOperatingSystem, PosixNamesDistributionKernelAndBitness) {
+// The kernel release is left out: it would not fit the window's field.
+TEST(DescribeOperatingSystem, PosixNamesDistributionAndBitness) {
     struct Case {
         bool is_64_bit;
         std::u16string text;
     } cases[] = {
-        {true, u"Alpine Linux v3.19, kernel 6.6.14-0-lts, 64-bit"},
-        {false, u"Alpine Linux v3.19, kernel 6.6.14-0-lts, 32-bit"},
+        {true, u"Alpine Linux v3.19, 64-bit"},
+        {false, u"Alpine Linux v3.19, 32-bit"},
     };
     for (const auto& c : cases) {
         OsVersionRecord record;

@@ -25,6 +25,33 @@ bool FamilyInstalled(const QString& family) {
     return installed;
 }
 
+// Wrapped at words (anywhere within a word too long for a line), top-aligned.
+QTextOption LayoutOption(TextAlignment alignment) {
+    Qt::Alignment flags = Qt::AlignTop;
+    switch (alignment) {
+        case TextAlignment::kNear:
+            flags |= Qt::AlignLeft;
+            break;
+        case TextAlignment::kCentre:
+            flags |= Qt::AlignHCenter;
+            break;
+        case TextAlignment::kFar:
+            flags |= Qt::AlignRight;
+            break;
+    }
+    QTextOption option(flags);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The laid-out text as drawText lays it out, with the painter's font, not clipped: the
+// lines' height at the font's line height and the widest line, wherever they end.
+TextExtent LaidOutExtent(QPainter& painter, const QRectF& box, const QString& text,
+                         const QTextOption& option) {
+    const QRectF laid_out = painter.boundingRect(box, text, option);
+    return {static_cast<float>(laid_out.width()), static_cast<float>(laid_out.height())};
+}
+
 }  // namespace
 
 QFont QtFontFor(const FontSpec& wanted) {
@@ -56,28 +83,29 @@ void QtCanvas::DrawPicture(const Picture& picture, const RectF& destination) {
                        qt_picture->Image());
 }
 
-void QtCanvas::DrawText(std::u16string_view text, const RectF& box, const TextFormat& format) {
-    Qt::Alignment alignment = Qt::AlignTop;
-    switch (format.alignment) {
-        case TextAlignment::kNear:
-            alignment |= Qt::AlignLeft;
-            break;
-        case TextAlignment::kCentre:
-            alignment |= Qt::AlignHCenter;
-            break;
-        case TextAlignment::kFar:
-            alignment |= Qt::AlignRight;
-            break;
-    }
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+TextExtent QtCanvas::DrawText(std::u16string_view text, const RectF& box,
+                              const TextFormat& format) {
+    const QTextOption option = LayoutOption(format.alignment);
     const QRectF layout_box(box.x, box.y, box.w, box.h);
+    const QString shown = ToQString(text);
     painter_.save();
-    painter_.setClipRect(layout_box, Qt::IntersectClip);
     painter_.setFont(QtFontFor(format.font));
+    const TextExtent extent = LaidOutExtent(painter_, layout_box, shown, option);
+    painter_.setClipRect(layout_box, Qt::IntersectClip);
     painter_.setPen(QColor::fromRgba(format.argb));
-    painter_.drawText(layout_box, ToQString(text), option);
+    painter_.drawText(layout_box, shown, option);
     painter_.restore();
+    return extent;
+}
+
+TextExtent QtCanvas::MeasureText(std::u16string_view text, const RectF& box,
+                                 const TextFormat& format) {
+    painter_.save();
+    painter_.setFont(QtFontFor(format.font));
+    const TextExtent extent = LaidOutExtent(painter_, QRectF(box.x, box.y, box.w, box.h),
+                                            ToQString(text), LayoutOption(format.alignment));
+    painter_.restore();
+    return extent;
 }
 
 void PrepareQtPainter(QPainter& painter) {

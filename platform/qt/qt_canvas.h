@@ -31,7 +31,10 @@ public:
     explicit QtCanvas(QPainter& painter) : painter_(painter) {}
 
     void DrawPicture(const Picture& picture, const RectF& destination) override;
-    void DrawText(std::u16string_view text, const RectF& box, const TextFormat& format) override;
+    TextExtent DrawText(std::u16string_view text, const RectF& box,
+                        const TextFormat& format) override;
+    TextExtent MeasureText(std::u16string_view text, const RectF& box,
+                           const TextFormat& format) override;
 
 private:
     QPainter& painter_;
