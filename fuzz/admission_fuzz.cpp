@@ -11,6 +11,14 @@ namespace {
 class SilentMessages : public quivan::MessageBoxPort {
 public:
     void ShowMessage(const std::u16string&, quivan::MessageIcon) override {}
+    void ShowMessageThen(const std::u16string&, quivan::MessageIcon,
+                         std::function<void()> closed) override {
+        if (closed)
+            closed();
+    }
+    bool WaitForMessage(const std::u16string&, quivan::MessageIcon, std::stop_token) override {
+        return true;
+    }
 };
 }  // namespace
 

@@ -14,4 +14,7 @@ namespace quivan::testing {
 void WriteProfile(const std::filesystem::path& path, std::array<uint32_t, 10> flags,
                   const std::string& password);
 
+// The flags that ask the user to confirm every new phone (allow list enabled).
+constexpr std::array<uint32_t, 10> kConfirmEveryPhone = {0, 0, 1, 1, 1, 0, 0, 1, 0, 0};
+
 }  // namespace quivan::testing

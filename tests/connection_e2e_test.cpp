@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/utsname.h>
 
 #include "testing/host_process.h"
 #include "tools/phone/phone_client.h"
@@ -30,6 +31,14 @@ protected:
 
     testing::HostProcess host;
 };
+
+// The window's system field leaves the kernel release out; the log names it.
+TEST_F(ConnectionEndToEnd, StartLogNamesTheSystemWithItsKernelRelease) {
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_NE(host.Log().find(std::string(", kernel ") + names.release), std::string::npos)
+        << host.Log();
+}
 
 TEST_F(ConnectionEndToEnd, PingIsAnsweredOnThePhonesOwnPort) {
     auto phone = Phone(kPhoneA);

@@ -110,8 +110,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(session_.Start(1280, 800));
         ASSERT_TRUE(display_.Open(session_.display_name()));
-        // Conditional, with the allow list and confirmation.
-        testing::WriteProfile(ProfilePath(), {0, 0, 1, 1, 1, 0, 0, 1, 0, 0}, "s3cret");
+        testing::WriteProfile(ProfilePath(), testing::kConfirmEveryPhone, "s3cret");
         host_.emplace(tree_, session_.display_name(), "host.log");
         ASSERT_TRUE(host_->Spawn({}));
         ASSERT_TRUE(host_->WaitForLog("main window: up")) << host_->Log();

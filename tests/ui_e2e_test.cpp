@@ -1,7 +1,7 @@
 // The host with its window, end to end: the real QuivanHost on a private Xvfb display with a
-// window manager (openbox) and a real notification area (tint2), driven with xdotool; and its
-// start-up words and single-instance rule with real processes. A screenshot of the window is
-// kept in the build's test-output/ui_e2e folder.
+// window manager (openbox) and a real notification area (tint2), driven with xdotool and a
+// phone on loopback; and its start-up words and single-instance rule with real processes.
+// Screenshots are kept in the build's test-output/ui_e2e folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,9 +11,11 @@
 
 #include "testing/child_process.h"
 #include "testing/eventually.h"
+#include "testing/profile_file.h"
 #include "testing/windowed_host_process.h"
 #include "testing/x11_test_session.h"
 #include "testing/x11_window_ping.h"
+#include "tools/phone/phone_client.h"
 
 // Qt and the test framework before Xlib: Xlib's macros (None, Status, Bool) clash with their
 // names.
@@ -38,6 +40,7 @@ struct Placed {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
     bool mapped = false;
+    unsigned long window = 0;
 };
 
 // Runs a program with DISPLAY set and waits for it.
@@ -104,6 +107,26 @@ public:
         auto window = MainWindow();
         return window && window->viewable;
     }
+    // The viewable windows with this title.
+    std::vector<Placed> ViewableTitled(const char* title) {
+        std::vector<Window> windows;
+        FindAll(DefaultRootWindow(display_), title, windows);
+        std::vector<Placed> viewable;
+        for (Window window : windows) {
+            if (Placed placed = Describe(window); placed.viewable)
+                viewable.push_back(placed);
+        }
+        return viewable;
+    }
+    // The host's message boxes: viewable windows with the main window's title and another size.
+    std::vector<Placed> MessageBoxes() {
+        std::vector<Placed> boxes;
+        for (const Placed& placed : ViewableTitled(kTitle)) {
+            if (placed.width != 713 || placed.height != 555)
+                boxes.push_back(placed);
+        }
+        return boxes;
+    }
     // The tray icon's menu while it is open: a viewable override-redirect window of the host
     // on the root, larger than an icon (the host's other such window is a 1 x 1 helper).
     std::optional<Window> TrayMenu() {
@@ -145,6 +168,9 @@ public:
         RunOn(Name(), keys);
     }
 
+    bool Screenshot(const std::filesystem::path& path) {
+        return Screenshot(path, {0, 0, 1280, 800});
+    }
     bool Screenshot(const std::filesystem::path& path, const Placed& area) {
         XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
                                   static_cast<unsigned>(area.width),
@@ -207,6 +233,7 @@ private:
         placed.height = attributes.height;
         placed.viewable = attributes.map_state == IsViewable;
         placed.mapped = attributes.map_state != IsUnmapped;
+        placed.window = window;
         return placed;
     }
     std::optional<Placed> Find(Window under, const char* name) {
@@ -295,6 +322,99 @@ TEST_F(WindowedHostTest, CloseHidesToTheTrayOpenRestoresAndExitEndsWithZero) {
     // D-Bus thread ends with the toolkit's statics.
     const std::string threads = log.substr(left, log.find('\n', left) - left);
     EXPECT_EQ(threads.find("QuivanHost"), std::string::npos) << threads;
+}
+
+// A phone on loopback, on the first host's ports.
+std::unique_ptr<phone::PhoneClient> OpenPhone(const HostTree& tree, Ipv4 address) {
+    auto phone = std::make_unique<phone::PhoneClient>(
+        phone::PhoneOptions{address, MakeIpv4(127, 0, 0, 1), tree.PortBase()});
+    std::string error;
+    EXPECT_TRUE(phone->Open(&error)) << error;
+    return phone;
+}
+
+bool Pings(phone::PhoneClient& phone) {
+    auto answer = phone.Ask(phone::MakePing(), 1s);
+    return answer && answer->bytes == std::vector<uint8_t>{0x01};
+}
+
+// The build ships an empty Android folder: an Android phone that tells its app version gets
+// the "verinfo is missing!" box, which the UI thread shows while the dispatcher goes on. The
+// host answers pings at once while the box is on the screen, and the same box is not shown
+// twice while it is open.
+TEST_F(WindowedHostTest, TheMissingVersionFileBoxLeavesTheHostAnsweringPings) {
+    const std::filesystem::path android = tree.Directory() / "bin" / "Android";
+    ASSERT_TRUE(std::filesystem::is_directory(android));
+    ASSERT_TRUE(std::filesystem::is_empty(android));
+    StartFirst();
+    auto phone = OpenPhone(tree, MakeIpv4(127, 0, 0, 2));
+    for (auto [code, text] : {std::pair{0, "Pixel"}, {1, "Google"}, {7, "Android 14"}}) {
+        auto answer = phone->Ask(phone::MakeTextCommand(static_cast<uint8_t>(code), text), 2s);
+        ASSERT_TRUE(answer.has_value()) << first->Log();
+    }
+    phone->Send(phone::MakeTextCommand(9, "2.1.0"));
+    std::vector<Placed> boxes;
+    ASSERT_TRUE(Eventually([&] { return !(boxes = desktop.MessageBoxes()).empty(); }))
+        << first->Log();
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), boxes.front().window));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Pings(*phone)) << "ping " << i << " while the box is shown\n" << first->Log();
+    EXPECT_TRUE(desktop.Screenshot(kOutput / "verinfo_box_while_pinging_xvfb.png"));
+
+    // Asked again while it is open: the ping after it shows that it has been handled.
+    phone->Send(phone::MakeTextCommand(9, "2.1.0"));
+    EXPECT_TRUE(Pings(*phone)) << first->Log();
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), desktop.MainWindow()->window));
+    EXPECT_EQ(desktop.MessageBoxes().size(), 1u);
+    EXPECT_EQ(first->CountInLog("message box: Android/verinfo is missing!"), 1) << first->Log();
+    EXPECT_EQ(first->Stop(), 0) << first->Log();
+}
+
+// The confirmation popup blocks no other window: while it waits, the main window's close
+// button hides it to the tray and the tray menu opens; a second phone asking meanwhile hears
+// 9 or 10 and gets no second popup.
+TEST_F(WindowedHostTest, WindowAndTrayWorkWhileAConfirmationWaits) {
+    ASSERT_TRUE(testing::WriteProfileFile(tree.Directory() / "bin" / "profile",
+                                          testing::kConfirmEveryPhone, "s3cret"));
+    StartFirst();
+    auto phone = OpenPhone(tree, MakeIpv4(127, 0, 0, 2));
+    auto second_phone = OpenPhone(tree, MakeIpv4(127, 0, 0, 3));
+    auto answer = [](phone::PhoneClient& client) {
+        auto datagram = client.Receive(5s);
+        return datagram && datagram->bytes.size() == 1 ? int(datagram->bytes[0]) : 0;
+    };
+    const uint8_t id[8] = {0x1A, 0, 0, 0, 0x2B, 0, 0, 0};
+    phone->Send(phone::MakeAdmissionRequest(id, "Pixel", "2.0", "Android 14", std::nullopt));
+    EXPECT_EQ(answer(*phone), 10);
+    std::vector<Placed> popups;
+    ASSERT_TRUE(Eventually([&] {
+        return !(popups = desktop.ViewableTitled("Connection request")).empty();
+    })) << first->Log();
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), popups.front().window));
+
+    HideToTray();
+    const Placed icon = *desktop.TrayIcon();
+    desktop.Click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+    std::optional<Window> menu;
+    ASSERT_TRUE(Eventually([&] { return (menu = desktop.TrayMenu()).has_value(); }))
+        << first->Log();
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), *menu));
+    EXPECT_TRUE(desktop.Screenshot(kOutput / "tray_menu_while_confirming_xvfb.png"));
+    desktop.Keys({"Escape"});
+    ASSERT_TRUE(Eventually([&] { return !desktop.TrayMenu().has_value(); }));
+
+    const uint8_t other_id[8] = {0x3C, 0, 0, 0, 0x4D, 0, 0, 0};
+    second_phone->Send(
+        phone::MakeAdmissionRequest(other_id, "Galaxy", "2.0", "Android 13", std::nullopt));
+    EXPECT_EQ(answer(*second_phone), 10);
+    ASSERT_TRUE(WaitUntilWindowEventsHandled(desktop.Name(), popups.front().window));
+    EXPECT_EQ(desktop.ViewableTitled("Connection request").size(), 1u);
+
+    // The popup still answers: its OK button, in the middle of the part drawn for it.
+    const Placed popup = desktop.ViewableTitled("Connection request").front();
+    desktop.Click(popup.x + 237, popup.y + 192);
+    EXPECT_EQ(answer(*phone), 6) << first->Log();
+    EXPECT_EQ(first->Stop(), 0) << first->Log();
 }
 
 TEST_F(WindowedHostTest, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {

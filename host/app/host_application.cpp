@@ -56,7 +56,7 @@ bool HostApplication::Start() {
     if (int error = udp_->BindError(); error != 0) {
         // A port held by another program leaves the host deaf: say so and end.
         Log("udp: cannot bind port %u (error %d)", options_.port_base, error);
-        platform_.messages.ShowMessage(kPortTakenText, MessageIcon::kError);
+        platform_.messages.WaitForMessage(kPortTakenText, MessageIcon::kError);
         return false;
     }
     replies_ = std::make_unique<ReplyLinks>(*udp_);
@@ -219,8 +219,9 @@ void HostApplication::DescribeSystem() {
 }
 
 void HostApplication::OnReceiveFailure() {
-    platform_.messages.ShowMessage(kFatalText, MessageIcon::kError);
-    request_quit_();
+    // The receive pump has ended; the box is the UI thread's, and the host ends in order once
+    // it is closed (at once where the box is a log line).
+    platform_.messages.ShowMessageThen(kFatalText, MessageIcon::kError, request_quit_);
 }
 
 void HostApplication::Stop() {

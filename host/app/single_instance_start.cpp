@@ -25,8 +25,9 @@ bool EnsureSingleInstance(SingleInstancePort& instance, bool minimised, MessageB
             const std::string text =
                 "Create QUIVANHOST_ONEINSTANCE mutex failed!" + std::to_string(error);
             Log("%s", text.c_str());
+            // Shown before the UI loop runs, and the host ends once it is closed.
             if (!minimised)
-                messages.ShowMessage(Utf8ToUtf16(text), MessageIcon::kError);
+                messages.WaitForMessage(Utf8ToUtf16(text), MessageIcon::kError);
             return false;
         }
     }

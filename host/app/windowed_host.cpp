@@ -20,8 +20,10 @@
 //   update server    HostApplication::Stop     shutdown of its listening socket
 //   feature channels and their quit monitors, the Bluetooth accept loop: stopped by
 //                    HostApplication::Stop with the features that own them
-// Workers waiting for a message box or a question are let go first (cancel_dialogs), since
-// the UI thread that would show it is the one that joins them.
+// The threads that serve phones never wait for a message box: the UI thread shows it while
+// they go on. The confirmation thread waits for its question (and a thread may wait for a
+// box with WaitForMessage); those waits are ended first (cancel_dialogs), since the UI thread
+// that would show them is the one that joins the threads.
 
 namespace quivan {
 

@@ -26,8 +26,9 @@ bool LanguageFile::LoadLanguageFile(const std::filesystem::path& program_directo
     // Anything that cannot be read as a file (a folder in its place, for one) is missing.
     const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(program_directory / relative);
     if (!bytes) {
-        message_box.ShowMessage(Utf8ToUtf16(relative.string()) + u" is missing!",
-                                MessageIcon::kError);
+        // At start-up, before the UI loop runs: the host ends once the box is closed.
+        message_box.WaitForMessage(Utf8ToUtf16(relative.string()) + u" is missing!",
+                                   MessageIcon::kError);
         return false;
     }
     // The first two bytes (the byte-order mark) are not examined; a shorter file is empty.

@@ -12,4 +12,17 @@ void HeadlessMessageBox::ShowMessage(const std::u16string& text, MessageIcon ico
     Log("message box (%s): %s", kind, Utf16ToUtf8(text).c_str());
 }
 
+void HeadlessMessageBox::ShowMessageThen(const std::u16string& text, MessageIcon icon,
+                                         std::function<void()> closed) {
+    ShowMessage(text, icon);
+    if (closed)
+        closed();
+}
+
+bool HeadlessMessageBox::WaitForMessage(const std::u16string& text, MessageIcon icon,
+                                        std::stop_token) {
+    ShowMessage(text, icon);
+    return true;
+}
+
 }  // namespace quivan

@@ -22,7 +22,8 @@ int QtPopupWindow::RunModal(PopupPlacement placement) {
     }
     window.setWindowFlag(Qt::WindowStaysOnTopHint,
                          placement == PopupPlacement::kTopMostScreenCentre);
-    window.setWindowModality(Qt::ApplicationModal);
+    // Its loop waits for its answer; the other windows and the tray keep working meanwhile.
+    window.setWindowModality(Qt::NonModal);
     const QSize size = window.size();
     window.move(area.x() + (area.width() - size.width()) / 2,
                 area.y() + (area.height() - size.height()) / 2);

@@ -1,5 +1,5 @@
 // PopupWindowPort on Qt: a QtDrawnWindow run in a nested event loop, placed on the owner or
-// top-most in the centre of the primary screen's work area.
+// top-most in the centre of the primary screen's work area. It blocks no other window.
 #pragma once
 
 #include <QEventLoop>

@@ -12,4 +12,16 @@ void LogMessageBox::ShowMessage(const std::u16string& text, MessageIcon icon) {
     Log("message box (%s): %s", kind, Utf16ToUtf8(text).c_str());
 }
 
+void LogMessageBox::ShowMessageThen(const std::u16string& text, MessageIcon icon,
+                                    std::function<void()> closed) {
+    ShowMessage(text, icon);
+    if (closed)
+        closed();
+}
+
+bool LogMessageBox::WaitForMessage(const std::u16string& text, MessageIcon icon, std::stop_token) {
+    ShowMessage(text, icon);
+    return true;
+}
+
 }  // namespace quivan
