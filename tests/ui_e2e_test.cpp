@@ -486,6 +486,17 @@ TEST(StartupWordsEndToEnd, UninstallWithoutTheInstallLibraryAndInstallEndWithZer
     EXPECT_EQ(install.Log().find("load install.so failed!"), std::string::npos) << install.Log();
 }
 
+TEST(StartupWordsEndToEnd, HelpNamesTheStartupWordsAndTheOptions) {
+    HostTree tree;
+    WindowedHostProcess help(tree, "", "help.log");
+    ASSERT_TRUE(help.Spawn({"--help"}));
+    EXPECT_EQ(help.WaitForExit(10s), 0) << help.Log();
+    const std::string text = help.Log();
+    EXPECT_EQ(text.rfind("usage: QuivanHost [install|min|uninstall] [--headless]", 0), 0u) << text;
+    for (const char* word : {"\n  install ", "\n  min ", "\n  uninstall ", "\n  --port-base N "})
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+}
+
 TEST(StartupWordsEndToEnd, WithoutADisplayTheHostSaysSoAndRunsHeadless) {
     HostTree tree;
     WindowedHostProcess host(tree, "", "host.log");

@@ -29,5 +29,7 @@ struct ParsedHostOptions {
 
 ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments);
 const char* HostUsage();
+// The same, with the start-up words install, min and uninstall, for a host that takes them.
+
 
 }  // namespace quivan
