@@ -14,9 +14,16 @@ if [ ${#missing[@]} -eq 0 ]; then
     echo "deps: all ${#wanted[@]} packages present"
     exit 0
 fi
-echo "deps: installing ${missing[*]}"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "deps: ${#missing[@]} packages are missing (${missing[*]}) and installing them" \
+            "needs root: run 'make deps' as root, or install sudo" >&2
+        exit 1
+    fi
+    sudo=sudo
+fi
+echo "deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

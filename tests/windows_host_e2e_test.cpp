@@ -1,6 +1,7 @@
 // The Windows host under Wine, from a Linux phone on loopback: QuivanHost.exe of the Windows
 // build (QUIVAN_WINDOWS_BIN_DIR, set by `make test-windows`) runs through Wine's 64-bit loader
-// from a private copy of its folder. Without a Windows build the tests are skipped.
+// from a private copy of its folder. Without a Windows build the tests are skipped; without
+// Wine too, except in CI, where that fails them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,6 +13,7 @@
 
 #include "testing/child_process.h"
 #include "testing/free_port.h"
+#include "testing/machine_needs.h"
 #include "testing/temp_folder.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
@@ -38,9 +40,11 @@ class WindowsHost : public ::testing::Test {
 protected:
     void SetUp() override {
         const fs::path bin = WindowsBinDir();
-        if (bin.empty() || !fs::exists(bin / "QuivanHost.exe") || !fs::exists(WineLoader())) {
-            GTEST_SKIP() << "no Windows build (QUIVAN_WINDOWS_BIN_DIR) or no Wine";
-        }
+        // `make test-windows` runs these with its Windows build; `make test` has none.
+        if (bin.empty())
+            GTEST_SKIP() << "no Windows build (QUIVAN_WINDOWS_BIN_DIR)";
+        ASSERT_TRUE(fs::exists(bin / "QuivanHost.exe")) << bin;
+        QUIVAN_NEEDS(fs::exists(WineLoader()), "Wine's 64-bit loader " << WineLoader());
         fs::copy(bin, directory_ / "bin", fs::copy_options::recursive);
         port_base_ = testing::FindFreePortBase();
         ASSERT_NE(port_base_, 0);

@@ -9,6 +9,7 @@
 #include "base/utf16.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_settings_store.h"
+#include "testing/machine_needs.h"
 #include "testing/temp_folder.h"
 
 namespace quivan {
@@ -244,8 +245,7 @@ TEST(PhoneIdTextTest, BytesFourToSevenThenZeroToThree) {
 }
 
 TEST(LocalePasswordCodecTest, UsesTheLocaleEncoding) {
-    if (!std::setlocale(LC_ALL, "C.UTF-8"))
-        GTEST_SKIP() << "no C.UTF-8 locale";
+    QUIVAN_NEEDS(std::setlocale(LC_ALL, "C.UTF-8") != nullptr, "the C.UTF-8 locale");
     LocalePasswordCodec codec;
     EXPECT_EQ(codec.Encode(u"a\u00e4\U0001F600"),
               std::optional<std::string>("a\xc3\xa4\xf0\x9f\x98\x80"));

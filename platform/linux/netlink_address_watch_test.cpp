@@ -14,6 +14,7 @@
 
 #include "testing/blocked_thread.h"
 #include "testing/eventually.h"
+#include "testing/machine_needs.h"
 
 namespace quivan {
 namespace {
@@ -57,8 +58,7 @@ TEST(NetlinkAddressWatch, AddedAddressIsReported) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no network namespace or ip command here";
+    QUIVAN_NEEDS(WEXITSTATUS(status) != 77, "a network namespace (root) and the ip command");
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
