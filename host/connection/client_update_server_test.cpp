@@ -82,6 +82,9 @@ TEST_F(ClientUpdateTest, OnlyAnOlderAndroidPhoneHearsOfTheNewerPackage) {
     const std::u16string missing =
         (std::filesystem::path("Android") / "verinfo").u16string() + u" is missing!";
     EXPECT_EQ(messages.Messages(), (std::vector<std::u16string>{missing, missing}));
+    // The check runs on the dispatcher, which never waits for the box.
+    for (const FakeMessageBox::Shown& shown : messages.History())
+        EXPECT_EQ(shown.kind, FakeMessageBox::Kind::kShown);
 }
 
 TEST_F(ClientUpdateTest, ServesThePackageOnceWithItsSize) {
