@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
     }
     ParsedHostOptions parsed = ParseHostOptions(words.remaining);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "QuivanHost: %s\n%s", parsed.error.c_str(),
-                     HostUsage());
+        std::fprintf(stderr, "QuivanHost: %s\n%s", parsed.error.c_str(), HostUsage());
         return 2;
     }
     if (parsed.show_help) {

@@ -374,8 +374,8 @@ TEST_F(WindowedHostTest, TheMissingVersionFileBoxLeavesTheHostAnsweringPings) {
 // button hides it to the tray and the tray menu opens; a second phone asking meanwhile hears
 // 9 or 10 and gets no second popup.
 TEST_F(WindowedHostTest, WindowAndTrayWorkWhileAConfirmationWaits) {
-    ASSERT_TRUE(testing::WriteProfileFile(tree.Directory() / "bin" / "profile",
-                                          testing::kConfirmEveryPhone, "s3cret"));
+    testing::WriteProfile(tree.Directory() / "bin" / "profile", testing::kConfirmEveryPhone,
+                          "s3cret");
     StartFirst();
     auto phone = OpenPhone(tree, MakeIpv4(127, 0, 0, 2));
     auto second_phone = OpenPhone(tree, MakeIpv4(127, 0, 0, 3));
@@ -492,7 +492,8 @@ TEST(StartupWordsEndToEnd, HelpNamesTheStartupWordsAndTheOptions) {
     ASSERT_TRUE(help.Spawn({"--help"}));
     EXPECT_EQ(help.WaitForExit(10s), 0) << help.Log();
     const std::string text = help.Log();
-    EXPECT_EQ(text.rfind("usage: QuivanHost [install|min|uninstall] [--headless]", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("usage: QuivanHost [min] [install|uninstall] [--headless]", 0), 0u)
+        << text;
     for (const char* word : {"\n  install ", "\n  min ", "\n  uninstall ", "\n  --port-base N "})
         EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
 }

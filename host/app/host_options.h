@@ -29,7 +29,5 @@ struct ParsedHostOptions {
 
 ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments);
 const char* HostUsage();
-// The same, with the start-up words install, min and uninstall, for a host that takes them.
-
 
 }  // namespace quivan

@@ -9,6 +9,7 @@ constexpr uint32_t kTitleColour = 0xFFDDECEC;
 constexpr uint32_t kMessageColour = 0xFF29D708;
 constexpr int kButtonFontPixels = 12;
 constexpr int kTextFontPixels = 14;
+constexpr float kOkDrawnWidth = 76;
 }  // namespace
 
 CConfirmDlg::CConfirmDlg(PopupWindowPort& window, PictureSource& pictures,
@@ -16,10 +17,14 @@ CConfirmDlg::CConfirmDlg(PopupWindowPort& window, PictureSource& pictures,
     : window_(window), background_(pictures.LoadPng(kPngConfirmBackground)) {
     const FontSpec button_font = fonts.Font(kButtonFontPixels);
     const FontSpec text_font = fonts.Font(kTextFontPixels);
-    controls_.Add(std::make_unique<CImageButton>(
+    auto ok = std::make_unique<CImageButton>(
         u"OK", pictures.LoadPng(kPngConfirmOkNormal), pictures.LoadPng(kPngConfirmOkHover),
         pictures.LoadPng(kPngConfirmOkPressed), kConfirmOkButton, this, button_font,
-        RectF{199, 178, 104, 28}, RectF{224, 184, 45, 17}));
+        RectF{199, 178, 104, 28}, RectF{224, 184, 45, 17});
+    // OK's picture is drawn in x 199-274 and Cancel's from 275 on, over the rest of OK's
+    // rectangle: a click where Cancel is drawn answers Cancel, never admits a phone.
+    ok->SetClickWidth(kOkDrawnWidth);
+    controls_.Add(std::move(ok));
     controls_.Add(std::make_unique<CImageButton>(
         u"Cancel", pictures.LoadPng(kPngConfirmCancelNormal),
         pictures.LoadPng(kPngConfirmCancelHover), pictures.LoadPng(kPngConfirmCancelPressed),

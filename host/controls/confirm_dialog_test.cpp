@@ -33,9 +33,12 @@ TEST_F(ConfirmDialogTest, ButtonsEndItWithOkOrCancelAndTheWindowTakesThePictureS
     } cases[] = {
         {199 + 52, 178 + 14, kConfirmOk},
         {275 + 52, 178 + 13, kConfirmCancel},
-        // The pictures overlap in 275-303, where Cancel is drawn: OK, first in the control
-        // order, takes the click.
-        {290, 178 + 13, kConfirmOk},
+        // The picture rectangles overlap in 275-302, where only Cancel is drawn: a click
+        // there answers Cancel.
+        {274, 178 + 13, kConfirmOk},
+        {275, 178 + 13, kConfirmCancel},
+        {290, 178 + 13, kConfirmCancel},
+        {302, 178 + 13, kConfirmCancel},
         {304, 178 + 13, kConfirmCancel},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,9 @@ CImageButton::CImageButton(std::u16string_view text, std::unique_ptr<Picture> no
       picture_rect_(picture_rect) {}
 
 int CImageButton::OnMouse(uint32_t message, int x, int y) {
-    const bool inside = picture_rect_.Contains(static_cast<float>(x), static_cast<float>(y));
+    const bool inside =
+        picture_rect_.Contains(static_cast<float>(x), static_cast<float>(y)) &&
+        (click_width_ <= 0 || static_cast<float>(x) < picture_rect_.x + click_width_);
     if (!inside) {
         if (pressed_ && message == kMsgLeftButtonUp) {
             pressed_ = false;

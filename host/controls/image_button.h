@@ -28,6 +28,9 @@ public:
     void SetRect(float x, float y, float w, float h) override;
     // The picture rectangle.
     RectF GetRect() const override;
+    // Clicks count only in the first width columns of the picture rectangle: for a picture
+    // whose right part is transparent and lies under the next control.
+    void SetClickWidth(float width) { click_width_ = width; }
 
     Look CurrentLook() const { return look_; }
     RectF TextRect() const { return rect_; }
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<Picture> pressed_picture_;
     Look look_ = Look::kNormal;
     RectF picture_rect_;
+    float click_width_ = 0;  // 0: the whole picture rectangle
 };
 
 }  // namespace quivan
