@@ -2,6 +2,11 @@
 // the user's answers typed on the host's terminal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
 #include "testing/host_process.h"
 #include "testing/profile_file.h"
 #include "tools/phone/phone_client.h"
@@ -141,6 +146,66 @@ TEST_F(AdmissionEndToEnd, WithoutATerminalTheQuestionIsAnsweredNo) {
     EXPECT_EQ(Connect(*a, kIdA), 9);
     EXPECT_EQ(NextAnswer(*a), 11);
     EXPECT_TRUE(host.WaitForLog("no terminal to ask on"));
+}
+
+// The discovery reply and the admission exchange spelled in the bytes a phone sends and
+// reads, built here byte by byte rather than by the phone's own code.
+TEST_F(AdmissionEndToEnd, DiscoveryAndAdmissionInLiteralBytes) {
+    std::filesystem::create_directories(ProfilePath().parent_path());
+    // Conditional with a password: the policy byte says 2, and a password is asked for.
+    WriteProfile(ProfilePath(), {0, 0, 1, 0, 0, 1, 0, 1, 0, 0}, "s3cret");
+    ASSERT_TRUE(host.Start()) << host.Log();
+    auto phone = Phone(kPhoneA);
+    char name[256] = {};
+    ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+    const std::string host_name = name;
+    ASSERT_LT(host_name.size(), 128u);
+    std::vector<uint8_t> expected = {
+        0x05,                                        // the discovery reply
+        2,                                           // policy: conditional, no confirmation
+        static_cast<uint8_t>(2 * host_name.size()),  // name length in bytes
+    };
+    for (char c : host_name) {
+        ASSERT_GT(c, 0) << "the test spells an ASCII host name only";
+        expected.push_back(static_cast<uint8_t>(c));  // UTF-16LE: the unit's low byte
+        expected.push_back(0);                        // and its high byte
+    }
+    auto reply = phone->Ask({16,                       // discovery
+                             1,                        // link kind: the datagram link
+                             9, 8, 7, 6, 5, 4, 3, 2},  // phone id
+                            2s);
+    ASSERT_TRUE(reply.has_value()) << host.Log();
+    EXPECT_EQ(reply->bytes, expected);
+
+    std::vector<uint8_t> without_password;
+    auto field = [&without_password](std::initializer_list<uint8_t> bytes) {
+        without_password.insert(without_password.end(), bytes);
+    };
+    field({18});                                      // connect without a password
+    field({1});                                       // link kind
+    field({9, 8, 7, 6, 5, 4, 3, 2});                  // phone id
+    field({10});                                      // name length
+    field({'P', 0, 'i', 0, 'x', 0, 'e', 0, 'l', 0});  // name, UTF-16LE
+    field({3});                                       // version length
+    field({'2', '.', '0'});                           // version
+    field({7});                                       // OS length
+    field({'A', 'n', 'd', 'r', 'o', 'i', 'd'});       // OS
+    auto answer = phone->Ask(without_password, 2s);
+    ASSERT_TRUE(answer.has_value()) << host.Log();
+    EXPECT_EQ(answer->bytes, std::vector<uint8_t>{7});  // a password is required
+
+    std::vector<uint8_t> with_password = without_password;
+    with_password[0] = 17;                // connect with a password
+    with_password.push_back(6);           // password length
+    for (char c : std::string("s3cret"))  // password
+        with_password.push_back(static_cast<uint8_t>(c));
+    answer = phone->Ask(with_password, 2s);
+    ASSERT_TRUE(answer.has_value()) << host.Log();
+    EXPECT_EQ(answer->bytes, std::vector<uint8_t>{6});  // admitted
+    EXPECT_TRUE(
+        host.WaitForLog("client name=\"Pixel\"; client version=\"2.0\"; client "
+                        "OS=\"Android\"; client address=\"127.0.0.2\""))
+        << host.Log();
 }
 
 }  // namespace

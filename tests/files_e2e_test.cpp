@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -504,6 +505,101 @@ TEST_F(FilesEndToEnd, CommandLineListsAndFetches) {
     EXPECT_EQ(status, 0) << fetched;
     std::ifstream copy(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "hello from the host");
+}
+
+// UTF-16LE bytes of an ASCII text, for the requests and records spelled out below.
+std::vector<uint8_t> AsciiUnits(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    for (char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> BigEndian32(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+// A listing and a fetch spelled in the bytes a phone sends and reads, without the phone's own
+// code: the request layouts, the count, the 548-byte record field by field, the size words.
+TEST_F(FilesEndToEnd, ListingRecordAndFetchSizeInLiteralBytes) {
+    ASSERT_TRUE(folder.string().find_first_not_of("/-_.abcdefghijklmnopqrstuvwxyz"
+                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+                std::string::npos)
+        << "the test spells ASCII paths only";
+    std::ofstream(folder / "a.txt") << "hello";
+    const timespec times[2] = {{1700000100, 0}, {1700000200, 0}};  // access, write
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder / "a.txt").c_str(), times, 0), 0);
+    struct statx facts {};
+    ASSERT_EQ(statx(AT_FDCWD, (folder / "a.txt").c_str(), 0, STATX_BTIME, &facts), 0);
+    const uint32_t creation = (facts.stx_mask & STATX_BTIME)
+                                  ? static_cast<uint32_t>(facts.stx_btime.tv_sec)
+                                  : 1700000200u;
+    // A sparse file of 5 GiB and 3 bytes: both size words are in use.
+    const uint64_t huge = (uint64_t{5} << 30) + 3;
+    std::ofstream(folder / "huge.bin").close();
+    fs::resize_file(folder / "huge.bin", huge);
+
+    FeatureClient client(*phone);
+    std::string error;
+    std::vector<uint8_t> start(16, 0);
+    start[0] = 12;  // the file browser
+    start[1] = 3;   // link kind: the feature connection
+    ASSERT_TRUE(client.Open(&error, start)) << error << host.Log();
+
+    std::vector<uint8_t> list = {0,             // list
+                                 0,   0, 0, 0,  // not read
+                                 '*', 0};       // one non-zero unit before the path
+    const std::vector<uint8_t> path = AsciiUnits(folder.string());
+    list.insert(list.end(), path.begin(), path.end());
+    list.insert(list.end(), {0, 0});  // the path's terminator
+    ASSERT_TRUE(client.SendPacket(list));
+    uint8_t count[4];
+    ASSERT_TRUE(client.ReceiveExactly(count, sizeof count));
+    EXPECT_EQ(std::vector<uint8_t>(count, count + 4), (std::vector<uint8_t>{0, 0, 0, 4}))
+        << "., .., a.txt and huge.bin";
+    std::vector<uint8_t> name_field = AsciiUnits("a.txt");
+    name_field.resize(520, 0);  // zero-terminated and zero-filled
+    std::vector<uint8_t> expected;
+    for (const auto& field : {
+             BigEndian32(0),           // kind: folder entry
+             BigEndian32(0x80),        // attributes: a plain file
+             BigEndian32(creation),    // creation time
+             BigEndian32(1700000100),  // last access
+             BigEndian32(1700000200),  // last write
+             BigEndian32(0),           // size, high word
+             BigEndian32(5),           // size, low word
+             name_field,               // name
+         }) {
+        expected.insert(expected.end(), field.begin(), field.end());
+    }
+    int found = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> record(548);
+        ASSERT_TRUE(client.ReceiveExactly(record.data(), record.size()));
+        if (std::equal(name_field.begin(), name_field.begin() + 12, record.begin() + 28)) {
+            EXPECT_EQ(record, expected);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
+
+    std::vector<uint8_t> fetch = {1,      // fetch
+                                  0, 0};  // not read
+    const std::vector<uint8_t> huge_path = AsciiUnits((folder / "huge.bin").string());
+    fetch.insert(fetch.end(), huge_path.begin(), huge_path.end());
+    fetch.insert(fetch.end(), {0, 0});  // the path's terminator
+    ASSERT_TRUE(client.SendPacket(fetch));
+    uint8_t size[8];
+    ASSERT_TRUE(client.ReceiveExactly(size, sizeof size));
+    EXPECT_EQ(std::vector<uint8_t>(size, size + 8),
+              (std::vector<uint8_t>{0x40, 0x00, 0x00, 0x03,    // low word first, big-endian
+                                    0x00, 0x00, 0x00, 0x01}))  // then the high word
+        << host.Log();
+    client.Close();
+    EXPECT_TRUE(WaitForTeardowns(1)) << host.Log();
 }
 
 }  // namespace

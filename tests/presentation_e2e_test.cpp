@@ -193,5 +193,87 @@ TEST_F(PresentationEndToEnd, PhoneListsFetchesReadsNotesRunsTheShowAndEndsIt) {
     EXPECT_TRUE(Eventually([&] { return !fs::exists(PictureFolder()); }));
 }
 
+// UTF-16LE bytes of a text.
+std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
+    std::vector<uint8_t> bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<uint8_t>(unit));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+// The presentation's replies spelled in the bytes a phone sends and reads, without the phone's
+// own code: the start request, the titles and detail buffers, and the picture reply.
+TEST_F(PresentationEndToEnd, RepliesInLiteralBytes) {
+    phone::PhoneClient client(phone::PhoneOptions{kPhone, kHost, host.PortBase()});
+    std::string error;
+    ASSERT_TRUE(client.Open(&error)) << error;
+    phone::FeatureClient feature(client, 10s);
+    std::vector<uint8_t> start = {23,               // presentation
+                                  3,                // link kind: the feature connection
+                                  0,  0, 2, 0x80,   // picture width 640
+                                  0,  0, 1, 0xE0};  // height 480
+    start.resize(16, 0);
+    ASSERT_TRUE(feature.Open(&error, start)) << error << host.Log();
+    auto receive = [&feature](size_t count) {
+        std::vector<uint8_t> bytes(count);
+        EXPECT_TRUE(feature.WaitReadable(10s));
+        EXPECT_TRUE(feature.ReceiveExactly(bytes.data(), bytes.size()));
+        return bytes;
+    };
+    auto big_endian = [](const std::vector<uint8_t>& bytes) {
+        return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
+               bytes[3];
+    };
+
+    ASSERT_TRUE(feature.SendPacket({0}));            // list the decks
+    EXPECT_EQ(receive(1), std::vector<uint8_t>{2});  // two entries
+    std::vector<std::vector<uint8_t>> names;
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t length = big_endian(receive(4));  // name length in bytes
+        names.push_back(receive(length));                // the name, UTF-16LE
+    }
+    const TestDeck four = FourByThreeDeck();
+    const auto at =
+        std::find(names.begin(), names.end(), Utf16LeBytes(Utf8ToUtf16(four.file_name)));
+    ASSERT_NE(at, names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), Utf16LeBytes(u"Wide.odp")), names.end());
+    const uint8_t deck = static_cast<uint8_t>(at - names.begin());
+
+    ASSERT_TRUE(feature.SendPacket({3,                              // the deck's detail
+                                    0,                              // not read
+                                    deck}));                        // deck index
+    EXPECT_EQ(receive(12), (std::vector<uint8_t>{0, 0, 0x04, 0x80,  // screen width 1152
+                                                 0, 0, 0x03, 0x60,  // screen height 864
+                                                 0, 0, 0, 3}));     // three slides
+    for (const TestSlide& slide : four.slides) {
+        const std::vector<uint8_t> notes = Utf16LeBytes(slide.NotesText());
+        EXPECT_EQ(big_endian(receive(4)), notes.size());  // notes length in bytes
+        EXPECT_EQ(receive(notes.size()), notes);          // the notes, UTF-16LE
+    }
+
+    ASSERT_TRUE(feature.SendPacket({1,              // a slide's picture
+                                    0, 0, 0, deck,  // deck index, big-endian
+                                    0, 0, 0, 1}));  // slide index 1: the second slide
+    const uint32_t size = big_endian(receive(4));   // the picture's size, big-endian
+    ASSERT_GT(size, 4u);
+    const std::vector<uint8_t> picture = receive(size);
+    EXPECT_EQ(std::vector<uint8_t>(picture.begin(), picture.begin() + 2),
+              (std::vector<uint8_t>{0xFF, 0xD8}));  // a JPEG's start
+    EXPECT_EQ(std::vector<uint8_t>(picture.end() - 2, picture.end()),
+              (std::vector<uint8_t>{0xFF, 0xD9}));  // and its end
+    const fs::path file = root_ / "literal.jpg";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(picture.data()),
+               static_cast<std::streamsize>(picture.size()));
+    JpegSize jpeg;
+    ASSERT_TRUE(ReadJpegSize(file, jpeg));
+    EXPECT_EQ(jpeg.width, 640);  // the width asked for, the deck's 4:3
+    EXPECT_EQ(jpeg.height, 480);
+    feature.Close();
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(PictureFolder()); }));
+}
+
 }  // namespace
 }  // namespace quivan

@@ -340,5 +340,91 @@ TEST_F(ScreenEndToEnd, CommandLineWritesTheStreamAsPngFilesAndTouches) {
     EXPECT_EQ(probe.output, "320,240\n");
 }
 
+// The screen stream spelled in the bytes a phone sends and reads, without the phone's own
+// code: the start requests, both frame headers, and a touch on the datagram link.
+TEST_F(ScreenEndToEnd, FrameHeadersAndTouchInLiteralBytes) {
+    auto start = [](uint8_t codec, std::initializer_list<uint8_t> size_and_rate) {
+        std::vector<uint8_t> request = {19,      // the screen stream
+                                        3,       // link kind: the feature connection
+                                        codec};  // 0 tile differences, 1 H.264
+        request.insert(request.end(), size_and_rate);
+        request.resize(16, 0);
+        return request;
+    };
+    auto receive = [](phone::FeatureClient& client, size_t count) {
+        std::vector<uint8_t> bytes(count);
+        EXPECT_TRUE(client.WaitReadable(5s));
+        EXPECT_TRUE(client.ReceiveExactly(bytes.data(), bytes.size()));
+        return bytes;
+    };
+    auto big_endian = [](const std::vector<uint8_t>& bytes, size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+               uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    {
+        phone::FeatureClient client(*phone);
+        std::string error;
+        ASSERT_TRUE(client.Open(&error, start(0, {0, 0, 2, 0x80,   // width 640
+                                                  0, 0, 1, 0xE0,   // height 480
+                                                  0, 0, 0, 10})))  // 10 frames a second
+            << error << host.Log();
+        std::vector<uint8_t> header = receive(client, 16);
+        EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.begin() + 8),
+                  (std::vector<uint8_t>{0, 0, 2, 0x80,    // picture width 640
+                                        0, 0, 1, 0xE0}))  // picture height 480
+            << "the tile frame header";
+        const uint32_t body_length = big_endian(header, 8);  // body length
+        EXPECT_EQ(std::vector<uint8_t>(header.begin() + 12, header.end()),
+                  (std::vector<uint8_t>{8,       // tile columns
+                                        8,       // tile rows
+                                        0, 0}))  // reserved
+            << "the tile frame header";
+        ASSERT_GT(body_length, 0u);
+        ASSERT_LT(body_length, 4u << 20);
+        receive(client, body_length);
+
+        std::vector<uint8_t> touch = {20,                 // touch
+                                      1,                  // one contact
+                                      0,    0,    0, 0,   // pointer id
+                                      0,    1,    0, 6,   // flags: down, in range, in contact
+                                      0x3E, 0x80, 0, 0,   // x: 0.25f
+                                      0x3F, 0x40, 0, 0};  // y: 0.75f
+        ASSERT_TRUE(phone->Send(touch));
+        touch[2 + 5] = 4;  // flags 0x00040000: up
+        touch[2 + 7] = 0;
+        ASSERT_TRUE(phone->Send(touch));
+        EXPECT_TRUE(painter->WaitForPointerNear(kScreenWidth / 4, kScreenHeight * 3 / 4))
+            << "pointer at " << painter->Pointer().first << ", " << painter->Pointer().second;
+
+        // The next frame's header starts right where the first body ended.
+        painter->Fill(0x00FFFF, 100, 100, 10, 10);
+        header = receive(client, 16);
+        EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.begin() + 8),
+                  (std::vector<uint8_t>{0, 0, 2, 0x80, 0, 0, 1, 0xE0}));
+        EXPECT_EQ(std::vector<uint8_t>(header.begin() + 12, header.end()),
+                  (std::vector<uint8_t>{8, 8, 0, 0}));
+        client.Close();
+    }
+    ASSERT_TRUE(host.WaitForLog("QuitMonitor exit")) << host.Log();
+
+    phone::FeatureClient client(*phone);
+    std::string error;
+    ASSERT_TRUE(client.Open(&error, start(1, {0, 0, 1, 0x40,           // width 320
+                                              0, 0, 0, 0xF0,           // height 240
+                                              0, 0x07, 0xA1, 0x20})))  // 500000 bits a second
+        << error << host.Log();
+    for (int frame = 0; frame < 3; ++frame) {
+        // Each frame: the access unit's length, big-endian, then the unit (Annex B).
+        const uint32_t length = big_endian(receive(client, 4), 0);
+        ASSERT_GT(length, 4u) << "frame " << frame;
+        ASSERT_LT(length, 320u * 240 * 3) << "frame " << frame;
+        const std::vector<uint8_t> unit = receive(client, length);
+        const bool start_code = (unit[0] == 0 && unit[1] == 0 && unit[2] == 1) ||
+                                (unit[0] == 0 && unit[1] == 0 && unit[2] == 0 && unit[3] == 1);
+        EXPECT_TRUE(start_code) << "frame " << frame;
+    }
+    client.Close();
+}
+
 }  // namespace
 }  // namespace quivan

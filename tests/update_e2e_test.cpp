@@ -85,5 +85,37 @@ TEST_F(UpdateEndToEnd, FoldersInPlaceOfTheFilesCountAsMissing) {
     EXPECT_TRUE(host.WaitForLog("Android/verinfo is missing!")) << host.Log();
 }
 
+// The download spelled in the bytes a phone sends and reads, without the phone's own code:
+// the server's announcement, the request text, and the size in front of the package.
+TEST_F(UpdateEndToEnd, DownloadInLiteralBytes) {
+    std::vector<uint8_t> os_text(1024, 0);
+    os_text[0] = 7;  // the client OS text
+    std::memcpy(os_text.data() + 1, "Android 14", 10);
+    os_text[1023] = 1;  // link kind, in the last byte
+    auto stored = phone->Ask(os_text, 2s);
+    ASSERT_TRUE(stored.has_value()) << host.Log();
+    EXPECT_EQ(stored->bytes, std::vector<uint8_t>{0x7F});  // text stored
+
+    auto announced = phone->Ask({10,  // start the update server
+                                 1},  // link kind
+                                2s);
+    ASSERT_TRUE(announced.has_value()) << host.Log();
+    EXPECT_EQ(announced->bytes, std::vector<uint8_t>{0x03});  // the server listens
+    Socket connection = Socket::Tcp();
+    ASSERT_EQ(connection.Connect(MakeIpv4(127, 0, 0, 1), host.PortBase(), 2s), 0);
+    connection.SetReceiveTimeout(5s);
+    ASSERT_EQ(connection.Send("UpdateClient", 12), 12);
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    for (int n; (n = connection.Receive(buffer, sizeof buffer)) > 0;)
+        received.insert(received.end(), buffer, buffer + n);
+    ASSERT_EQ(received.size(), 8 + package.size());
+    // 100000 bytes, 64-bit little-endian.
+    EXPECT_EQ(std::vector<uint8_t>(received.begin(), received.begin() + 8),
+              (std::vector<uint8_t>{0xA0, 0x86, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(std::equal(package.begin(), package.end(), received.begin() + 8,
+                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
 }  // namespace
 }  // namespace quivan

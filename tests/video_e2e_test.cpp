@@ -338,5 +338,50 @@ TEST_F(VideoEndToEnd, ChunkLongerThanTheHostTakesEndsTheChannel) {
     again.Close();
 }
 
+// The video spelled in the bytes a phone sends and reads, without the phone's own code: the
+// start request, the chunk framing (one picture a chunk, and an empty chunk), and the control
+// command with its answer.
+TEST_F(VideoEndToEnd, ChunksAndControlInLiteralBytes) {
+    auto stream = phone::ReadAnnexBStream(ReadFile(*folder_ / "pattern.h264"));
+    ASSERT_TRUE(stream.has_value());
+    const std::vector<Probe> probes = SteadyProbes(*first_, *last_);
+    ASSERT_GE(probes.size(), 12u);
+
+    FeatureClient client(*phone);
+    std::string error;
+    std::vector<uint8_t> start(16, 0);
+    start[0] = 21;  // video from the phone
+    start[1] = 3;   // link kind: the feature connection
+    start[2] = 1;   // codec: H.264
+    ASSERT_TRUE(client.Open(&error, start)) << error << host->Log();
+    const uint8_t empty_chunk[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(client.SendStream(empty_chunk, sizeof empty_chunk));
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < stream->picture_starts.size(); ++i) {
+        const size_t from = stream->picture_starts[i];
+        const size_t to = i + 1 < stream->picture_starts.size() ? stream->picture_starts[i + 1]
+                                                                : stream->bytes.size();
+        const uint32_t length = static_cast<uint32_t>(to - from);
+        std::vector<uint8_t> chunk = {static_cast<uint8_t>(length >> 24),  // length, big-endian
+                                      static_cast<uint8_t>(length >> 16),
+                                      static_cast<uint8_t>(length >> 8),
+                                      static_cast<uint8_t>(length)};
+        chunk.insert(chunk.end(), stream->bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     stream->bytes.begin() + static_cast<std::ptrdiff_t>(to));
+        std::this_thread::sleep_until(begin + i * 40ms);  // 25 pictures a second
+        ASSERT_TRUE(client.SendStream(chunk.data(), chunk.size())) << host->Log();
+    }
+    ExpectScreen(probes, Upright, "the pattern upright");
+
+    phone->Drain();
+    auto answer = phone->Ask({22,  // video control
+                              1},  // rotate by +90 degrees
+                             3s);
+    ASSERT_TRUE(answer.has_value()) << host->Log();
+    EXPECT_EQ(answer->bytes, std::vector<uint8_t>{0x7F});
+    ExpectScreen(probes, Plus90, "the pattern turned by +90 degrees");
+    client.Close();
+}
+
 }  // namespace
 }  // namespace quivan
