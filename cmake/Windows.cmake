@@ -5,8 +5,8 @@
 # mingw FFmpeg or LZO; slidelink, glview, res and the tools are not ported yet), and tests/
 # holds the end-to-end tests that start processes the Linux way. install and service build
 # their shared logic and its tests only, until the component library and the service come.
-set(QUIVAN_WINDOWS_FOLDERS base platform testing lang qrforge touchinject webagent install service
-                           host)
+set(QUIVAN_WINDOWS_FOLDERS base protocol platform testing lang qrforge touchinject webagent install
+                           service host)
 
 # Test programs left out of the Windows build until their subsystems get their Windows side:
 # the main window and the settings dialog (window adapters), the video bridge

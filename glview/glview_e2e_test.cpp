@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 #include "platform/linux/posix_shared_objects.h"
 #include "testing/child_process.h"
 #include "testing/x11_screenshot.h"

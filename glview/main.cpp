@@ -10,8 +10,8 @@
 
 #include "base/log.h"
 #include "glview/renderer_window.h"
-#include "glview/video_bridge_layout.h"
-#include "glview/video_bridge_names.h"
+#include "protocol/video_bridge_layout.h"
+#include "protocol/video_bridge_names.h"
 #include "platform/linux/posix_shared_objects.h"
 
 int main(int argc, char** argv) {

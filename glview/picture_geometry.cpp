@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "glview/picture_geometry.h"
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 

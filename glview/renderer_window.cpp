@@ -8,7 +8,7 @@
 
 #include "base/log.h"
 #include "glview/renderer_state.h"
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 

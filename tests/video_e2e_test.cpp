@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "base/byte_order.h"
-#include "glview/video_bridge_names.h"
+#include "protocol/video_bridge_names.h"
 #include "platform/linux/posix_shared_objects.h"
 #include "testing/commands.h"
 #include "testing/host_process.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 #include "host/features/video/video_test_fakes.h"
 
 namespace quivan {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 #include "host/connection/fake_links.h"
 #include "host/features/video/video_chunk_receiver.h"
 #include "host/features/video/video_test_fakes.h"

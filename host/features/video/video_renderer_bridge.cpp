@@ -1,7 +1,7 @@
 #include "host/features/video/video_renderer_bridge.h"
 
 #include "base/log.h"
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 

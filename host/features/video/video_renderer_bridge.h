@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "glview/video_bridge_names.h"
+#include "protocol/video_bridge_names.h"
 #include "platform/process.h"
 #include "platform/shared_objects.h"
 

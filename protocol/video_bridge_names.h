@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 

@@ -1,10 +1,11 @@
-#include "glview/video_bridge_layout.h"
+#include "protocol/video_bridge_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "base/byte_order.h"
+#include "protocol/wire_test_support.h"
 
 namespace quivan {
 namespace {
@@ -34,6 +35,29 @@ TEST(VideoBridgeLayout, CommandsHaveTheirLittleEndianWords) {
 
     WriteQuitCommand(area.data());
     EXPECT_EQ(ReadLE32(area.data() + 0), 1u);
+}
+
+TEST(VideoBridgeLayout, CommandAreaFieldByField) {
+    CommandArea area;
+    ASSERT_TRUE(WritePictureSizeCommand(area.data(), 1280, 720));
+    EXPECT_EQ(std::vector<uint8_t>(area.bytes.begin(), area.bytes.begin() + 12),
+              Spell({
+                  Le32(0),     // command: picture size
+                  Le32(1280),  // width
+                  Le32(720),   // height
+              }));
+    ASSERT_TRUE(WriteControlCommand(area.data(), kControlRotatePlus90));
+    EXPECT_EQ(std::vector<uint8_t>(area.bytes.begin(), area.bytes.begin() + 12),
+              Spell({
+                  Le32(2),  // command: control
+                  Le32(1),  // the control value in the first byte: +90 degrees
+                  Le32(0),  // not used by the control
+              }));
+    WriteQuitCommand(area.data());
+    EXPECT_EQ(std::vector<uint8_t>(area.bytes.begin(), area.bytes.begin() + 4),
+              Le32(1));  // command: quit
+    EXPECT_EQ(kRendererCommandAreaSize, 516u);
+    EXPECT_EQ(kVideoPictureAreaSize, 8388608u);
 }
 
 TEST(VideoBridgeLayout, QuitStaysWhateverIsWrittenAfterIt) {
