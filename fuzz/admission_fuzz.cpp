@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/connection/admission_request.h"
 #include "host/connection/security_profile.h"
 #include "platform/ui.h"
+#include "protocol/admission_request.h"
 
 namespace {
 class SilentMessages : public quivan::MessageBoxPort {

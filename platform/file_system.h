@@ -10,27 +10,10 @@
 #include <string>
 #include <vector>
 
+// Drive types and file attributes in the phone's numbering (DriveType, FileAttributes).
+#include "protocol/listing_record.h"
+
 namespace quivan {
-
-// Drive types in the phone's numbering.
-enum DriveType : uint32_t {
-    kDriveUnknown = 0,
-    kDriveNoRootFolder = 1,
-    kDriveRemovable = 2,
-    kDriveFixed = 3,
-    kDriveRemote = 4,
-    kDriveCdRom = 5,
-    kDriveRamDisk = 6,
-};
-
-// File attribute bits in the phone's numbering.
-enum FileAttributes : uint32_t {
-    kAttributeReadOnly = 0x01,
-    kAttributeHidden = 0x02,
-    kAttributeFolder = 0x10,
-    kAttributeArchive = 0x20,
-    kAttributeNormal = 0x80,
-};
 
 struct DriveInfo {
     std::u16string root;  // ends with the separator

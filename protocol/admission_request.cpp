@@ -11,6 +11,7 @@ namespace quivan {
 namespace {
 
 constexpr size_t kLongestField = 255;
+constexpr int kLinkKindOffset = 1;
 
 // Reads fields from a bounded byte range.
 class FieldReader {
@@ -75,6 +76,10 @@ std::optional<AdmissionRequest> ParseAdmissionRequest(const uint8_t* packet, int
             std::string(reinterpret_cast<const char*>(at), static_cast<size_t>(count));
     }
     return request;
+}
+
+uint8_t AdmissionRequestLinkKind(const uint8_t* packet, int length) {
+    return length > kLinkKindOffset ? packet[kLinkKindOffset] : 0;
 }
 
 std::u16string PhoneNameText(const AdmissionRequest& request) {

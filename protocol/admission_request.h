@@ -31,6 +31,9 @@ struct AdmissionRequest {
 // against the bytes that arrived).
 std::optional<AdmissionRequest> ParseAdmissionRequest(const uint8_t* packet, int length);
 
+// The link kind byte, also of a request that does not parse (0 when it did not arrive).
+uint8_t AdmissionRequestLinkKind(const uint8_t* packet, int length);
+
 // The name as text (an odd last byte is ignored).
 std::u16string PhoneNameText(const AdmissionRequest& request);
 

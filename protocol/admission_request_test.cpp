@@ -75,6 +75,9 @@ TEST(AdmissionRequest, AFieldThatRunsPastTheBytesThatArrivedIsNoRequest) {
     for (size_t length = 0; length < whole.size(); ++length)
         EXPECT_FALSE(ParseAdmissionRequest(whole.data(), static_cast<int>(length))) << length;
     EXPECT_TRUE(ParseAdmissionRequest(whole.data(), static_cast<int>(whole.size())));
+    // Its link kind still says where the answer goes.
+    EXPECT_EQ(AdmissionRequestLinkKind(whole.data(), 2), 1);
+    EXPECT_EQ(AdmissionRequestLinkKind(whole.data(), 1), 0);
 }
 
 TEST(AdmissionResult, NineAndTenAreTheInterimAnswers) {

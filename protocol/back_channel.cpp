@@ -28,7 +28,7 @@ std::array<uint8_t, kBackKeyboardReportSize> BackChannelKeyboardReport(
     return report;
 }
 
-PasteChunk ParsePasteChunk(const CommandPacket& packet) {
+PasteChunkView ParsePasteChunk(const CommandPacket& packet) {
     return {ReadBE32(packet.bytes.data() + kAnnouncedOffset),
             packet.bytes.data() + kPasteTextOffset};
 }

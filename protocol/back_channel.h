@@ -44,11 +44,11 @@ std::array<uint8_t, kBackKeyboardReportSize> BackChannelKeyboardReport(const Com
 // Command 7: one chunk of a text to paste. Every chunk announces the same total L (the text's
 // byte count + 2) and carries up to 1017 text bytes from byte 7.
 inline constexpr size_t kPasteChunkBytes = CommandPacket::kSize - 7;  // 1017
-struct PasteChunk {
+struct PasteChunkView {
     uint32_t total = 0;             // L
     const uint8_t* text = nullptr;  // kPasteChunkBytes bytes (zero past what arrived)
 };
-PasteChunk ParsePasteChunk(const CommandPacket& packet);
+PasteChunkView ParsePasteChunk(const CommandPacket& packet);
 // The chunks of a text, each with the total announced (at least one, for an empty text).
 std::vector<std::vector<uint8_t>> SerializePasteChunks(std::u16string_view text);
 

@@ -53,7 +53,7 @@ TEST(PasteChunks, FieldByField) {
                              Units(u"Hi"),  // the text, UTF-16LE
                          }));
     const CommandPacket packet = PacketOf(chunks[0]);
-    const PasteChunk parsed = ParsePasteChunk(packet);
+    const PasteChunkView parsed = ParsePasteChunk(packet);
     EXPECT_EQ(parsed.total, 6u);
     EXPECT_EQ(parsed.text[0], 'H');
     EXPECT_EQ(parsed.text[2], 'i');

@@ -78,8 +78,8 @@ std::vector<uint8_t> PathRequest(uint8_t command, std::u16string_view path) {
 
 }  // namespace
 
-ListRequest ParseListRequest(const CommandPacket& packet) {
-    ListRequest request;
+ListPath ParseListRequest(const CommandPacket& packet) {
+    ListPath request;
     // n counts the placeholder unit and the path; a zero placeholder names no path at all.
     auto counted = ReadTerminated(packet, kListCountOffset, kListMaxUnits);
     request.counted_units = counted ? counted->text.size() : 0;
@@ -99,7 +99,7 @@ std::optional<std::u16string> ParseDeleteRequest(const CommandPacket& packet) {
     return ReadOperationPath(packet, kPathOffset);
 }
 
-std::optional<RenameRequest> ParseRenameRequest(const CommandPacket& packet) {
+std::optional<RenamePaths> ParseRenameRequest(const CommandPacket& packet) {
     size_t source_end = 0;
     auto source = ReadOperationPath(packet, kPathOffset, &source_end);
     if (!source)
@@ -111,7 +111,7 @@ std::optional<RenameRequest> ParseRenameRequest(const CommandPacket& packet) {
     auto target = ReadOperationPath(packet, placeholder + 2);
     if (!target)
         return std::nullopt;
-    return RenameRequest{std::move(*source), std::move(*target)};
+    return RenamePaths{std::move(*source), std::move(*target)};
 }
 
 std::vector<uint8_t> SerializeListRequest(std::u16string_view path) {

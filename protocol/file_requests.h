@@ -30,25 +30,25 @@ inline constexpr uint8_t kFileOperationFailed = 4;
 // refused, never cut.
 inline constexpr size_t kMaxOperationPathUnits = 260;
 
-struct ListRequest {
+struct ListPath {
     // n: the units from byte 5 up to the terminator (the placeholder unit and the path), at
     // most 509; 0 when there is no terminator within them, or the placeholder is zero.
     size_t counted_units = 0;
     std::u16string path;  // when counted_units > 0
 };
-ListRequest ParseListRequest(const CommandPacket& packet);
+ListPath ParseListRequest(const CommandPacket& packet);
 
 // The path, or nothing when it is empty or has no terminator within the packet.
 std::optional<std::u16string> ParseFetchRequest(const CommandPacket& packet);
 // The path, or nothing when it is empty or longer than kMaxOperationPathUnits.
 std::optional<std::u16string> ParseDeleteRequest(const CommandPacket& packet);
 
-struct RenameRequest {
+struct RenamePaths {
     std::u16string from;
     std::u16string to;
 };
 // Nothing when either path is empty or too long, or the unit between them is zero.
-std::optional<RenameRequest> ParseRenameRequest(const CommandPacket& packet);
+std::optional<RenamePaths> ParseRenameRequest(const CommandPacket& packet);
 
 // The requests as a phone sends them (cut to a packet's 1024 bytes).
 std::vector<uint8_t> SerializeListRequest(std::u16string_view path);

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "base/byte_order.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 
@@ -14,8 +15,6 @@ constexpr size_t kIdOffset = 0;
 constexpr size_t kFlagsOffset = 4;
 constexpr size_t kXOffset = 8;
 constexpr size_t kYOffset = 12;
-// The longest command packet.
-constexpr int kLongestPacket = 1024;
 }  // namespace
 
 ContactRecord ParseContactRecord(const uint8_t* record) {
@@ -35,7 +34,7 @@ void SerializeContactRecord(const ContactRecord& contact, uint8_t* record) {
 }
 
 TouchContacts UsableTouchContacts(const uint8_t* packet, int length) {
-    length = std::min(length, kLongestPacket);
+    length = std::min(length, CommandPacket::kSize);
     if (packet == nullptr || length < static_cast<int>(kRecordsOffset))
         return {};
     const int present =

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ContactRecord, FieldByField) {
     ContactRecord contact;
-    contact.pointer_id = 7;
+    contact.pointer_id = 0x01020304;
     contact.pointer_flags = kPointerFlagDown | kPointerFlagInRange | kPointerFlagInContact;
     contact.x = 0.5f;
     contact.y = 0.25f;
@@ -18,13 +18,13 @@ TEST(ContactRecord, FieldByField) {
     SerializeContactRecord(contact, record);
     EXPECT_EQ(std::vector<uint8_t>(record, record + kContactRecordSize),
               Spell({
-                  Be32(7),           // pointer id
+                  Be32(0x01020304),  // pointer id
                   Be32(0x00010006),  // pointer flags: down, in range, in contact
                   Be32(0x3F000000),  // x: 0.5f
                   Be32(0x3E800000),  // y: 0.25f
               }));
     const ContactRecord parsed = ParseContactRecord(record);
-    EXPECT_EQ(parsed.pointer_id, 7u);
+    EXPECT_EQ(parsed.pointer_id, 0x01020304u);
     EXPECT_EQ(parsed.pointer_flags, 0x00010006u);
     EXPECT_EQ(parsed.x, 0.5f);
     EXPECT_EQ(parsed.y, 0.25f);

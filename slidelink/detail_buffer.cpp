@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_order.h"
+#include "protocol/presentation.h"
 #include "slidelink/result_codes.h"
 
 namespace quivan {
@@ -18,23 +19,23 @@ int WriteDetailBuffer(int screen_width, int screen_height, const std::vector<std
     if (out == nullptr || capacity < 0)
         return kSlideMissing;
     const auto room = static_cast<size_t>(capacity);
-    const size_t fixed = 12 + 4 * notes.size();
+    const size_t fixed = kDetailHeadBytes + kTextEntryLengthBytes * notes.size();
     if (notes.size() > INT32_MAX || fixed > room)
         return kSlideMissing;
-    WriteBE32(out, static_cast<uint32_t>(screen_width));
-    WriteBE32(out + 4, static_cast<uint32_t>(screen_height));
-    WriteBE32(out + 8, static_cast<uint32_t>(notes.size()));
-    size_t position = 12;
+    SerializeDetailHead({static_cast<uint32_t>(screen_width), static_cast<uint32_t>(screen_height),
+                         static_cast<uint32_t>(notes.size())},
+                        out);
+    size_t position = kDetailHeadBytes;
     for (size_t slide = 0; slide < notes.size(); ++slide) {
         const std::u16string& text = notes[slide];
-        const size_t later_fields = 4 * (notes.size() - slide - 1);
-        const size_t free_bytes = room - position - 4 - later_fields;
+        const size_t later_fields = kTextEntryLengthBytes * (notes.size() - slide - 1);
+        const size_t free_bytes = room - position - kTextEntryLengthBytes - later_fields;
         size_t characters = std::min(text.size(), free_bytes / 2);
         if (characters < text.size() && characters > 0 && IsHighSurrogate(text[characters - 1])) {
             --characters;
         }
-        WriteBE32(out + position, static_cast<uint32_t>(2 * characters));
-        position += 4;
+        SerializeTextEntryLength(static_cast<uint32_t>(2 * characters), out + position);
+        position += kTextEntryLengthBytes;
         for (size_t i = 0; i < characters; ++i) {
             WriteLE16(out + position, static_cast<uint16_t>(text[i]));
             position += 2;

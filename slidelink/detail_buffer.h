@@ -1,6 +1,5 @@
-// The detail buffer: the host's screen size and every slide's notes, big-endian integers.
-//   bytes 0-3: screen width in pixels; 4-7: screen height; 8-11: s, the number of slides
-//   s entries: 4-byte byte length L, then L bytes of the notes text in UTF-16LE
+// The detail buffer: the host's screen size and every slide's notes
+// (protocol/presentation.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// The titles buffer: the names of the open decks as the phone receives them.
-//   byte 0: n, the number of entries (at most 255)
-//   n entries: 4-byte big-endian byte length L, then L bytes of the name in UTF-16LE
+// The titles buffer: the names of the open decks as the phone receives them
+// (protocol/presentation.h).
 #pragma once
 
 #include <cstdint>

@@ -4,18 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/byte_order.h"
-
 namespace quivan {
-
-ContactRecord ParseContactRecord(const uint8_t* record) {
-    ContactRecord contact;
-    contact.pointer_id = ReadBE32(record);
-    contact.pointer_flags = ReadBE32(record + 4);
-    contact.x = std::bit_cast<float>(ReadBE32(record + 8));
-    contact.y = std::bit_cast<float>(ReadBE32(record + 12));
-    return contact;
-}
 
 int32_t FractionToPixel(int screen_size, float fraction) {
     const float product = static_cast<float>(screen_size) * fraction;

@@ -1,29 +1,18 @@
-// Touch contacts: the 16-byte records the phone sends and the touch points made of them.
-//
-// Record, four big-endian 32-bit fields: pointer identifier, pointer flags (the
-// POINTER_FLAG_ bits of the system's touch injection, passed through), x and y as
-// single-precision fractions of the screen's width and height.
+// Touch points made of the contact records the phone sends (protocol/touch.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace quivan {
+#include "protocol/touch.h"
 
-inline constexpr size_t kContactRecordSize = 16;
+namespace quivan {
 
 // Values of the system's touch injection records.
 inline constexpr uint32_t kPointerTypeTouch = 2;      // PT_TOUCH
 inline constexpr uint32_t kTouchFlagNone = 0;         // TOUCH_FLAG_NONE
 inline constexpr uint32_t kTouchMaskOrientation = 2;  // TOUCH_MASK_ORIENTATION
 inline constexpr uint32_t kTouchOrientation = 90;
-
-struct ContactRecord {
-    uint32_t pointer_id = 0;
-    uint32_t pointer_flags = 0;
-    float x = 0;  // 0.0 left edge, 1.0 right edge
-    float y = 0;  // 0.0 top, 1.0 bottom
-};
 
 // One touch point of an injected frame, with the fields the system's record needs; everything
 // else in that record stays zero.
@@ -38,8 +27,6 @@ struct TouchPoint {
     uint32_t orientation = kTouchOrientation;
     bool operator==(const TouchPoint&) const = default;
 };
-
-ContactRecord ParseContactRecord(const uint8_t* record);
 
 // screen_size x fraction in single precision, truncated toward zero. A product outside the
 // 32-bit range is held at its end, and NaN gives 0, as a conversion outside the range has no

@@ -6,23 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/byte_order.h"
-
 namespace quivan {
 namespace {
-
-TEST(TouchContact, RecordFieldsAreBigEndian) {
-    uint8_t record[16];
-    WriteBE32(record, 0x01020304);
-    WriteBE32(record + 4, 0x00010006);  // POINTER_FLAG_DOWN | INRANGE | INCONTACT... passed on
-    WriteBE32(record + 8, std::bit_cast<uint32_t>(0.5f));
-    WriteBE32(record + 12, 0x3E800000);  // 0.25f
-    const ContactRecord contact = ParseContactRecord(record);
-    EXPECT_EQ(contact.pointer_id, 0x01020304u);
-    EXPECT_EQ(contact.pointer_flags, 0x00010006u);
-    EXPECT_EQ(contact.x, 0.5f);
-    EXPECT_EQ(contact.y, 0.25f);
-}
 
 TEST(TouchContact, PixelIsTheSinglePrecisionProductTruncated) {
     struct Case {

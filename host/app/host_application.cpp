@@ -7,6 +7,7 @@
 #include "host/connection/discovery.h"
 #include "host/language/ui_language.h"
 #include "host/shell/version_text.h"
+#include "protocol/version_reply.h"
 
 namespace quivan {
 
@@ -154,9 +155,9 @@ void HostApplication::InstallConnectionHandlers() {
                                         platform_.messages);
         if (!newer)
             return;
-        uint8_t reply[16] = {0x02};
-        std::copy(newer->begin(), newer->end(), reply + 1);
-        replies_->Reply(packet.LinkByte(), packet.sender, reply, sizeof reply);
+        const auto reply = SerializeVersionReply(*newer);
+        replies_->Reply(packet.LinkByte(), packet.sender, reply.data(),
+                        static_cast<int>(reply.size()));
     });
     update_server_ = std::make_unique<ClientUpdateServer>(
         ClientUpdateServer::Settings{options_.program_directory, options_.port_base},

@@ -16,7 +16,7 @@ void HostInputSink::Touch(const uint8_t* records, int count) {
     if (count < 1)
         return;
     emulation_.TouchToMouse(
-        std::span<const uint8_t, kTouchContactSize>(records, kTouchContactSize));
+        std::span<const uint8_t, kContactRecordSize>(records, kContactRecordSize));
 }
 
 void HostInputSink::PasteText(std::u16string_view text) {

@@ -19,29 +19,6 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-const char* AdmissionResultText(uint8_t result) {
-    switch (result) {
-        case kAdmitted:
-            return "admitted";
-        case kPasswordRequired:
-            return "a password is required";
-        case kPasswordRequiredAllowList:
-            return "a password is required (allow list in use)";
-        case kAsking:
-            return "the user is being asked";
-        case kAskingAllowList:
-            return "the user is being asked (allow list in use)";
-        case kRefused:
-            return "refused";
-        case kBlocked:
-            return "refused: only phones in the allow list may connect";
-        case kWrongPassword:
-            return "wrong password";
-        default:
-            return "unknown answer";
-    }
-}
-
 uint8_t CheckAdmission(const SecurityProfile& profile, const DecisionLists& decisions,
                        const PhoneId& id, const std::optional<std::string>& password) {
     const bool allow_list = profile.IsSet(SecurityProfile::kAllowListEnabled);
@@ -79,7 +56,7 @@ uint8_t Admission::HandleRequest(const uint8_t* packet, int length, Ipv4 sender)
     auto request = ParseAdmissionRequest(packet, length);
     if (!request) {
         // The link byte still says where the phone expects its answer.
-        const uint8_t link = length > 1 ? packet[1] : 0;
+        const uint8_t link = AdmissionRequestLinkKind(packet, length);
         Log("admission: request of %d bytes whose fields run past its end: refused", length);
         const uint8_t refused = kRefused;
         links_.reply(link, sender, &refused, 1);
@@ -91,7 +68,7 @@ uint8_t Admission::HandleRequest(const uint8_t* packet, int length, Ipv4 sender)
     // The interim answer goes out before the question is asked, so that the phone always
     // hears 9 or 10 before the final 6 or 11.
     links_.reply(request->link_kind, sender, &result, 1);
-    if (result == kAsking || result == kAskingAllowList) {
+    if (IsInterimAdmissionResult(result)) {
         ConfirmationRecord record;
         record.reply_address = sender;
         record.id = request->id;

@@ -7,27 +7,14 @@
 #include <string>
 
 #include "host/connection/admission_links.h"
-#include "host/connection/admission_request.h"
 #include "host/connection/connection_confirmation.h"
 #include "host/connection/decision_lists.h"
 #include "host/connection/security_profile.h"
 #include "host/status/status_model.h"
+#include "protocol/admission_request.h"
+#include "protocol/admission_result.h"
 
 namespace quivan {
-
-enum AdmissionResult : uint8_t {
-    kAdmitted = 6,
-    kPasswordRequired = 7,
-    kPasswordRequiredAllowList = 8,
-    kAsking = 9,
-    kAskingAllowList = 10,
-    kRefused = 11,
-    kBlocked = 12,
-    kWrongPassword = 13,
-};
-
-// The meaning of a result byte, for people.
-const char* AdmissionResultText(uint8_t result);
 
 // The checks after allow-any, in order; the first that matches decides.
 uint8_t CheckAdmission(const SecurityProfile& profile, const DecisionLists& decisions,

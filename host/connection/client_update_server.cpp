@@ -4,18 +4,18 @@
 #include <cstring>
 #include <vector>
 
-#include "base/byte_order.h"
 #include "base/host_files.h"
 #include "base/log.h"
 #include "base/regular_file.h"
+#include "base/utf16.h"
+#include "protocol/client_update.h"
+#include "protocol/reply_bytes.h"
 
 namespace quivan {
 
 namespace {
 constexpr size_t kVersionBytes = 16;
 constexpr size_t kPieceBytes = 8192;
-constexpr uint8_t kListening = 0x03;
-constexpr char kRequestText[] = "UpdateClient";
 
 bool IsAndroid(const std::string& os) {
     return os.find("Android") != std::string::npos;
@@ -25,7 +25,7 @@ constexpr char kVersionFileName[] = "verinfo";
 constexpr char kPackageFileName[] = "QuivanPortable.apk";
 }  // namespace
 
-std::optional<std::array<uint8_t, 15>> CheckClientVersion(
+std::optional<std::array<uint8_t, kVersionReplyTextBytes>> CheckClientVersion(
     const std::string& client_os, const std::string& client_version,
     const std::filesystem::path& program_directory, MessageBoxPort& messages) {
     if (!IsAndroid(client_os))
@@ -51,7 +51,7 @@ std::optional<std::array<uint8_t, 15>> CheckClientVersion(
     // Text order, character by character: "1.10" counts as older than "1.9".
     if (std::strcmp(client_version.c_str(), buffer) >= 0)
         return std::nullopt;
-    std::array<uint8_t, 15> version{};
+    std::array<uint8_t, kVersionReplyTextBytes> version{};
     std::memcpy(version.data(), buffer, version.size());
     return version;
 }
@@ -108,7 +108,7 @@ void ClientUpdateServer::Run(Server& server, std::function<void(uint8_t)> announ
         bind_error = server.listener.Listen(1);
     // The phone hears that the server listens even when the port is taken (by a server that
     // still waits for an earlier phone); its connection then goes to that one.
-    announce(kListening);
+    announce(kReplyUpdateServerListening);
     if (bind_error != 0) {
         Log("update: cannot listen on TCP %u (error %d)", settings_.port, bind_error);
         CloseListener(server);
@@ -146,10 +146,10 @@ void ClientUpdateServer::CloseListener(Server& server) {
 
 void ClientUpdateServer::Serve(Socket& connection) {
     connection.SetReceiveTimeout(settings_.request_timeout);
-    std::vector<char> request(kPieceBytes + 1, 0);
-    int received = connection.Receive(request.data(), kPieceBytes);
-    if (received <= 0 || std::strcmp(request.data(), kRequestText) != 0) {
-        Log("update: the request was not \"%s\"", kRequestText);
+    std::vector<char> request(kUpdateRequestCapacity + 1, 0);
+    int received = connection.Receive(request.data(), kUpdateRequestCapacity);
+    if (received <= 0 || std::strcmp(request.data(), kUpdateRequestText) != 0) {
+        Log("update: the request was not \"%s\"", kUpdateRequestText);
         return;
     }
     if (!IsAndroid(client_os_())) {
@@ -165,10 +165,8 @@ void ClientUpdateServer::Serve(Socket& connection) {
         return;
     }
     const uint64_t size = package.Size();
-    uint8_t size_bytes[8];
-    WriteLE32(size_bytes, static_cast<uint32_t>(size));
-    WriteLE32(size_bytes + 4, static_cast<uint32_t>(size >> 32));
-    if (connection.Send(size_bytes, sizeof size_bytes) < 0)
+    const auto size_bytes = SerializePackageSize(size);
+    if (connection.Send(size_bytes.data(), size_bytes.size()) < 0)
         return;
     std::vector<char> piece(kPieceBytes);
     uint64_t sent = 0;

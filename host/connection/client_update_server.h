@@ -20,13 +20,14 @@
 #include "base/ipv4.h"
 #include "base/socket.h"
 #include "platform/ui.h"
+#include "protocol/version_reply.h"
 
 namespace quivan {
 
 // The first 15 bytes of the held package's version when it is newer than the phone's; nothing
 // when the phone is not an Android phone, is as new or newer, or the version file is missing
 // (then the message says so).
-std::optional<std::array<uint8_t, 15>> CheckClientVersion(
+std::optional<std::array<uint8_t, kVersionReplyTextBytes>> CheckClientVersion(
     const std::string& client_os, const std::string& client_version,
     const std::filesystem::path& program_directory, MessageBoxPort& messages);
 

@@ -2,13 +2,10 @@
 
 #include "base/log.h"
 #include "base/utf16.h"
+#include "protocol/admission_result.h"
+#include "protocol/link_kind.h"
 
 namespace quivan {
-
-namespace {
-constexpr uint8_t kAccepted = 6;
-constexpr uint8_t kRefusedByUser = 11;
-}  // namespace
 
 ConnectionConfirmation::ConnectionConfirmation(ConfirmationQuestionPort& question, TextLookup texts,
                                                SecurityProfile& profile, DecisionLists& decisions,
@@ -61,9 +58,9 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
     // The decision is recorded before the phone hears it: its next request or command may
     // arrive at once.
     if (admitted) {
-        links_.admit_sender(record.link_kind == 1 ? record.reply_address : 0);
+        links_.admit_sender(record.link_kind == kLinkWifiDatagram ? record.reply_address : 0);
         decisions_.Accept(record.id);
-        Answer(record, kAccepted);
+        Answer(record, kAdmitted);
         bool add = question_.AskYesNo(texts_("IDS_CONFIRM_ADDTOALLOWLIST_TITLE"),
                                       texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG1") + u" " + name +
                                           u" " + texts_("IDS_CONFIRM_ADDTOALLOWLIST_MSG2"),
@@ -72,7 +69,7 @@ void ConnectionConfirmation::Run(ConfirmationRecord record) {
             profile_.AddToAllowList(record.id, record.name);
     } else {
         decisions_.Refuse(record.id);
-        Answer(record, kRefusedByUser);
+        Answer(record, kRefused);
     }
     // A new request may start the next confirmation as soon as this one is reported done.
     running_.store(false);

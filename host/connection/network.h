@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "base/ipv4.h"
+#include "protocol/link_kind.h"
 
 namespace quivan {
-
-// Link kinds: the value of GetLinkKind and of the link byte of a command packet.
-enum LinkKind : uint8_t {
-    kLinkWifiDatagram = 1,
-    kLinkBluetooth = 2,
-    kLinkWifiStream = 3,
-};
 
 class CNetwork {
 public:

@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "protocol/phone_id.h"
 
 namespace quivan {
-
-using PhoneId = std::array<uint8_t, 8>;
 
 struct AllowListRecord {
     PhoneId id{};

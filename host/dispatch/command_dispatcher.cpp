@@ -1,30 +1,9 @@
 #include "host/dispatch/command_dispatcher.h"
 
-#include <cstring>
-
 #include "base/log.h"
+#include "protocol/reply_bytes.h"
 
 namespace quivan {
-
-namespace {
-constexpr uint8_t kReplyTextStored = 0x7F;
-constexpr uint8_t kReplyPing = 0x01;
-// Text commands carry the text in bytes 1..1022; byte 1023 is the link kind.
-constexpr int kTextBytes = CommandPacket::kSize - 2;
-}  // namespace
-
-uint8_t CommandPacket::LinkByte() const {
-    switch (Code()) {
-        case kCmdNameText0:
-        case kCmdNameText1:
-        case kCmdClientOsText:
-        case kCmdPing:
-        case kCmdClientVersionText:
-            return bytes[kSize - 1];
-        default:
-            return bytes[1];
-    }
-}
 
 CommandDispatcher::CommandDispatcher(PacketQueue& command_queue, ManualResetEvent& dispatcher_event,
                                      AdmittedSenders& admitted, ReplyLinks& replies,
@@ -164,8 +143,7 @@ void CommandDispatcher::Dispatch(const CommandPacket& packet) {
 }
 
 void CommandDispatcher::StoreText(const CommandPacket& packet, std::string& destination) {
-    const char* text = reinterpret_cast<const char*>(packet.bytes.data() + 1);
-    destination.assign(text, strnlen(text, kTextBytes));
+    destination = CommandText(packet);
 }
 
 void CommandDispatcher::ReplyByte(const CommandPacket& packet, uint8_t byte) {

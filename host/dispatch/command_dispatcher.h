@@ -15,9 +15,9 @@
 #include "base/manual_reset_event.h"
 #include "host/connection/packet_queue.h"
 #include "host/dispatch/admitted_senders.h"
-#include "host/dispatch/command_packet.h"
 #include "host/dispatch/reply_links.h"
 #include "host/status/status_model.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 

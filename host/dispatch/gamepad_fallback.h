@@ -6,10 +6,9 @@
 #include <span>
 
 #include "platform/input.h"
+#include "protocol/input_commands.h"
 
 namespace quivan {
-
-inline constexpr size_t kGamepadReportSize = 13;
 
 class GamepadFallback {
 public:

@@ -3,28 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "protocol/touch.h"
+
 namespace quivan {
-namespace {
-
-constexpr size_t kLongestPayload = kGamepadReportSize;
-
-// Payload bytes from packet byte 1, zero where the packet ended early.
-std::array<uint8_t, kLongestPayload> Payload(const uint8_t* packet, int length, size_t size) {
-    std::array<uint8_t, kLongestPayload> payload{};
-    if (packet != nullptr && length > 1) {
-        const size_t available = std::min(static_cast<size_t>(length - 1), size);
-        std::copy(packet + 1, packet + 1 + available, payload.begin());
-    }
-    return payload;
-}
-
-}  // namespace
 
 InputCommands::InputCommands(InputEmulation& emulation, GamepadOutput& output)
     : emulation_(emulation), output_(output) {}
 
 void InputCommands::Forward(int type, size_t size, const uint8_t* packet, int length) {
-    const auto payload = Payload(packet, length, size);
+    const auto payload = InputPayload(packet, length, size);
     output_.ForwardReport(type, std::span<const uint8_t>(payload.data(), size));
 }
 
@@ -45,23 +32,17 @@ void InputCommands::HandleMediaKeys(const uint8_t* packet, int length) {
 }
 
 void InputCommands::HandlePointerCommand(const uint8_t* packet, int length) {
-    const auto payload = Payload(packet, length, kPointerCommandSize);
+    const auto payload = InputPayload(packet, length, kPointerCommandSize);
     emulation_.PointerCommand(
         std::span<const uint8_t, kPointerCommandSize>(payload.data(), kPointerCommandSize));
 }
 
-int InputCommands::UsableTouchContacts(const uint8_t* packet, int length) {
-    if (packet == nullptr || length < 2)
-        return 0;
-    const int present = (length - 2) / static_cast<int>(kTouchContactSize);
-    return std::min({static_cast<int>(packet[1]), kTouchCommandMaxContacts, present});
-}
-
 void InputCommands::HandleTouchAsMouse(const uint8_t* packet, int length) {
-    if (UsableTouchContacts(packet, length) < 1)
+    const TouchContacts contacts = UsableTouchContacts(packet, length);
+    if (contacts.count < 1)
         return;
     emulation_.TouchToMouse(
-        std::span<const uint8_t, kTouchContactSize>(packet + 2, kTouchContactSize));
+        std::span<const uint8_t, kContactRecordSize>(contacts.records, kContactRecordSize));
 }
 
 }  // namespace quivan

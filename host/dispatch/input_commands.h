@@ -10,9 +10,6 @@
 
 namespace quivan {
 
-// The most contacts one touch command carries.
-inline constexpr int kTouchCommandMaxContacts = 20;
-
 class InputCommands {
 public:
     InputCommands(InputEmulation& emulation, GamepadOutput& output);
@@ -25,10 +22,6 @@ public:
     // Command 20 without touch injection: the first contact as mouse input. Nothing happens
     // without a whole first record, or with a count of 0.
     void HandleTouchAsMouse(const uint8_t* packet, int length);
-
-    // The contacts of a touch command that can be used: the count of byte 1, but no more than
-    // 20 and no more than the whole records that arrived.
-    static int UsableTouchContacts(const uint8_t* packet, int length);
 
 private:
     void Forward(int type, size_t size, const uint8_t* packet, int length);

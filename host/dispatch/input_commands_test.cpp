@@ -1,5 +1,4 @@
 #include "host/dispatch/input_commands.h"
-#include "host/dispatch/command_packet.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "host/dispatch/input_test_log.h"
 #include "platform/fake/fake_hid.h"
 #include "platform/fake/fake_input.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 namespace {
@@ -83,22 +83,10 @@ TEST_F(InputCommandsTest, TouchFallbackUsesTheFirstRecordOfAWholeCommand) {
     EXPECT_THAT(Take(), ElementsAre("mouse MOVE|LD|ABS 32767,32767 0"));
 }
 
-TEST_F(InputCommandsTest, TouchCommandsUseOnlyTheContactsPresentAndAtMostTwenty) {
-    struct Case {
-        int count;
-        int records;
-        int cut;  // bytes removed from the end
-        int usable;
-    };
-    for (const Case& c : {Case{0, 1, 0, 0}, Case{2, 1, 0, 1}, Case{1, 1, 1, 0}, Case{21, 21, 0, 20},
-                          Case{255, 1, 0, 1}, Case{20, 20, 0, 20}}) {
-        auto packet = TouchPacket(c.count, c.records);
-        const int length = static_cast<int>(packet.size()) - c.cut;
-        EXPECT_EQ(InputCommands::UsableTouchContacts(packet.data(), length), c.usable)
-            << c.count << " " << c.records;
-    }
+// Which contacts are usable is the wire's rule (protocol/touch_test.cpp); the fallback acts only
+// on a whole first one.
+TEST_F(InputCommandsTest, TouchFallbackNeedsAWholeFirstContact) {
     const uint8_t bare[] = {kCmdTouch};
-    EXPECT_EQ(InputCommands::UsableTouchContacts(bare, 1), 0);
     commands_.HandleTouchAsMouse(bare, 1);
     auto cut_record = TouchPacket(1, 1);
     commands_.HandleTouchAsMouse(cut_record.data(), static_cast<int>(cut_record.size()) - 1);

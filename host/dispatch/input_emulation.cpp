@@ -14,11 +14,6 @@ namespace {
 constexpr auto kMediaKeyHold = std::chrono::milliseconds(33);
 constexpr auto kTypedKeyHold = std::chrono::milliseconds(40);
 
-// Touch contact pointer flags.
-constexpr uint32_t kPointerDown = 0x10000;
-constexpr uint32_t kPointerUpdate = 0x20000;
-constexpr uint32_t kPointerUp = 0x40000;
-
 // Media-key report bits, byte 0 bit 0 first: the first set bit names the key.
 constexpr std::array<uint16_t, 16> kMediaKeys = {
     kVkVolumeMute,     kVkVolumeUp,       kVkVolumeDown,     kVkMediaPlayPause,
@@ -247,19 +242,19 @@ void InputEmulation::MediaReport(std::span<const uint8_t, kMediaReportSize> repo
 
 void InputEmulation::PointerCommand(std::span<const uint8_t, kPointerCommandSize> command) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (command[0] == 0) {
-        port_.MoveForegroundWindow(static_cast<int8_t>(command[1]),
-                                   static_cast<int8_t>(command[2]));
-    } else if (command[0] == 1) {
-        AbsoluteMouseAction(command[1], ReadBE16(&command[2]), ReadBE16(&command[4]));
+    const quivan::PointerCommand parsed = ParsePointerCommand(command);
+    if (parsed.kind == kPointerMoveWindow) {
+        port_.MoveForegroundWindow(parsed.window_dx, parsed.window_dy);
+    } else if (parsed.kind == kPointerMouse) {
+        AbsoluteMouseAction(parsed.action, parsed.x, parsed.y);
     }
 }
 
 void InputEmulation::AbsoluteMouseAction(uint8_t action, uint16_t x, uint16_t y) {
     uint32_t flags = absolute_pointer_.flags | kMouseAbsolute;
-    flags = StepButton(flags, action == 1, kMouseLeftDown, kMouseLeftUp);
-    flags = StepButton(flags, action == 2, kMouseMiddleDown, kMouseMiddleUp);
-    flags = StepButton(flags, action == 3, kMouseRightDown, kMouseRightUp);
+    flags = StepButton(flags, action == kPointerActionLeft, kMouseLeftDown, kMouseLeftUp);
+    flags = StepButton(flags, action == kPointerActionMiddle, kMouseMiddleDown, kMouseMiddleUp);
+    flags = StepButton(flags, action == kPointerActionRight, kMouseRightDown, kMouseRightUp);
     absolute_pointer_.dx = x;
     absolute_pointer_.dy = y;
     if (x != 0 || y != 0) {
@@ -272,13 +267,13 @@ void InputEmulation::AbsoluteMouseAction(uint8_t action, uint16_t x, uint16_t y)
     port_.InjectMouse(absolute_pointer_);
 }
 
-void InputEmulation::TouchToMouse(std::span<const uint8_t, kTouchContactSize> contact) {
+void InputEmulation::TouchToMouse(std::span<const uint8_t, kContactRecordSize> contact) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint32_t pointer_flags = ReadBE32(&contact[4]);
+    const ContactRecord record = ParseContactRecord(contact.data());
     uint32_t flags = absolute_pointer_.flags | kMouseAbsolute;
-    if (pointer_flags & (kPointerDown | kPointerUpdate)) {
+    if (record.pointer_flags & (kPointerFlagDown | kPointerFlagUpdate)) {
         flags = StepButton(flags, true, kMouseLeftDown, kMouseLeftUp);
-    } else if (pointer_flags & kPointerUp) {
+    } else if (record.pointer_flags & kPointerFlagUp) {
         flags = ReleaseButton(flags, kMouseLeftDown, kMouseLeftUp);
     } else {
         return;
@@ -286,8 +281,8 @@ void InputEmulation::TouchToMouse(std::span<const uint8_t, kTouchContactSize> co
     flags = ReleaseButton(flags, kMouseRightDown, kMouseRightUp);
     flags = ReleaseButton(flags, kMouseMiddleDown, kMouseMiddleUp);
 
-    absolute_pointer_.dx = FractionToAbsolute(std::bit_cast<float>(ReadBE32(&contact[8])));
-    absolute_pointer_.dy = FractionToAbsolute(std::bit_cast<float>(ReadBE32(&contact[12])));
+    absolute_pointer_.dx = FractionToAbsolute(record.x);
+    absolute_pointer_.dy = FractionToAbsolute(record.y);
     if (absolute_pointer_.dx != 0 || absolute_pointer_.dy != 0) {
         flags |= kMouseMove;
     } else {

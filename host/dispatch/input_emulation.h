@@ -14,6 +14,8 @@
 
 #include "host/dispatch/gamepad_fallback.h"
 #include "platform/input.h"
+#include "protocol/input_commands.h"
+#include "protocol/touch.h"
 
 namespace quivan {
 
@@ -25,12 +27,6 @@ enum ReportKind : int {
     kReportKindNone = 3,
     kReportKindGamepad = 4,
 };
-
-inline constexpr size_t kMouseReportSize = 4;
-inline constexpr size_t kKeyboardReportSize = 8;
-inline constexpr size_t kMediaReportSize = 2;
-inline constexpr size_t kPointerCommandSize = 6;
-inline constexpr size_t kTouchContactSize = 16;
 
 // The size of a report kind's payload, 0 for kinds that carry none.
 size_t ReportKindSize(int kind);
@@ -50,7 +46,7 @@ public:
     // Command 6, packet bytes 1 to 6: move the foreground window, or an absolute mouse action.
     void PointerCommand(std::span<const uint8_t, kPointerCommandSize> command);
     // One touch contact record (16 bytes) as an absolute left-button mouse action.
-    void TouchToMouse(std::span<const uint8_t, kTouchContactSize> contact);
+    void TouchToMouse(std::span<const uint8_t, kContactRecordSize> contact);
     // Types one printable ASCII character (0x21 to 0x7E) on the US layout; others do nothing.
     void TypeCharacter(uint8_t character);
 

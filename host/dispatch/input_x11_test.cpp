@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/dispatch/command_packet.h"
 #include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "platform/linux/xtest_input.h"
+#include "protocol/command_packet.h"
 #include "testing/eventually.h"
 #include "testing/x11_test_session.h"
 

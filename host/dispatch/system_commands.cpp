@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/log.h"
+#include "protocol/input_commands.h"
 
 namespace quivan {
 namespace {
@@ -15,19 +16,19 @@ constexpr std::chrono::milliseconds kPasteReleaseDelay{60};
 
 std::optional<SystemCommandAction> SystemCommandForNumber(uint8_t number) {
     switch (number) {
-        case 1:
+        case kSystemOpenFileManager:
             return SystemCommandAction{ProgramRole::kFileManager, std::nullopt};
-        case 2:
+        case kSystemOpenMediaPlayer:
             return SystemCommandAction{ProgramRole::kMediaPlayer, std::nullopt};
-        case 3:
+        case kSystemOpenSpreadsheet:
             return SystemCommandAction{ProgramRole::kSpreadsheet, std::nullopt};
-        case 4:
+        case kSystemRestart:
             return SystemCommandAction{std::nullopt, PowerAction::kRestart};
-        case 5:
+        case kSystemPowerOff:
             return SystemCommandAction{std::nullopt, PowerAction::kPowerOff};
-        case 6:
+        case kSystemShutDown:
             return SystemCommandAction{std::nullopt, PowerAction::kShutDown};
-        case 7:
+        case kSystemOpenCalculator:
             return SystemCommandAction{ProgramRole::kCalculator, std::nullopt};
         default:
             return std::nullopt;
@@ -71,9 +72,8 @@ void SystemCommands::RunSystemCommand(uint8_t number) {
 }
 
 void SystemCommands::HandleSystemCommand(const uint8_t* packet, int length) {
-    if (packet == nullptr || length < 2)
-        return;
-    RunSystemCommand(packet[1]);
+    if (auto number = ParseSystemCommand(packet, length))
+        RunSystemCommand(*number);
 }
 
 bool SystemCommands::RestartComputer() {

@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "host/dispatch/command_packet.h"
 #include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
 #include "platform/fake/fake_input.h"
 #include "platform/linux/hidraw_device.h"
 #include "platform/linux/hidraw_test_tree.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 namespace {

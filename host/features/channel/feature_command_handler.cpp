@@ -1,25 +1,13 @@
 #include "host/features/channel/feature_command_handler.h"
 
-#include <algorithm>
-
-#include "base/byte_order.h"
+#include "protocol/touch.h"
 
 namespace quivan {
 
-namespace {
-// Command 8: the count at bytes 1-4, one byte per character from byte 5.
-constexpr int kCharactersOffset = 5;
-// Touch: the count at byte 1, records from byte 2.
-constexpr int kContactsOffset = 2;
-}  // namespace
-
 void HandleTouch(const CommandPacket& packet, FeatureInputSink& input) {
-    const int announced = packet.bytes[1];
-    const int length = std::min(packet.length, CommandPacket::kSize);
-    const int present = std::max(0, length - kContactsOffset) / kContactRecordSize;
-    const int count = std::min({announced, present, kMaxTouchContacts});
-    if (count > 0)
-        input.Touch(packet.bytes.data() + kContactsOffset, count);
+    const TouchContacts contacts = UsableTouchContacts(packet.bytes.data(), packet.length);
+    if (contacts.count > 0)
+        input.Touch(contacts.records, contacts.count);
 }
 
 HandlerResult FeatureCommandHandler::Handle(const CommandPacket& packet, CNetwork& link) {
@@ -38,22 +26,14 @@ HandlerResult FeatureCommandHandler::Handle(const CommandPacket& packet, CNetwor
             if (auto text = paste_.Take(packet))
                 input_.PasteText(*text);
             return HandlerResult::kGoOn;
-        case kBackTypeCharacters: {
+        case kBackTypeCharacters:
             // Only the characters that arrived are typed.
-            const uint32_t announced = ReadBE32(packet.bytes.data() + 1);
-            const int length = std::min(packet.length, CommandPacket::kSize);
-            const int present = std::max(0, length - kCharactersOffset);
-            const int count = static_cast<int>(std::min<uint32_t>(announced, present));
-            for (int i = 0; i < count; ++i)
-                input_.TypeCharacter(packet.bytes[kCharactersOffset + i]);
+            for (uint8_t character : TypedCharacters(packet))
+                input_.TypeCharacter(character);
             return HandlerResult::kGoOn;
-        }
-        case kBackKeyboardReport: {
-            std::array<uint8_t, 8> report;
-            std::copy_n(packet.bytes.begin() + 1, report.size(), report.begin());
-            input_.KeyboardReport(report);
+        case kBackKeyboardReport:
+            input_.KeyboardReport(BackChannelKeyboardReport(packet));
             return HandlerResult::kGoOn;
-        }
         case kBackTouch:
             HandleTouch(packet, input_);
             return HandlerResult::kGoOn;

@@ -1,38 +1,22 @@
-// The feature command handler: the back channel's commands (phone to host), on the feature
-// connection or, for a main-link channel, on the main link. Byte 0 is the command:
-//   0 list, 1 fetch, 2 delete, 5 rename   the file browser
-//   6                                     close: the channel ends
-//   7                                     paste text (chunked)
-//   8                                     type characters
-//   9                                     keyboard report
-//   10                                    touch
+// The feature command handler: the back channel's commands (phone to host, see
+// protocol/back_channel.h), on the feature connection or, for a main-link channel, on the main
+// link: the file browser's, close, paste text, type characters, a keyboard report and touch.
 // Every other code is ignored.
 #pragma once
 
 #include "host/connection/network.h"
-#include "host/dispatch/command_packet.h"
 #include "host/features/channel/feature_input_sink.h"
 #include "host/features/channel/text_paste.h"
 #include "host/features/files/file_browser.h"
+#include "protocol/back_channel.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 
 enum class HandlerResult { kGoOn, kEnd };
 
-enum BackChannelCommand : uint8_t {
-    kBackList = 0,
-    kBackFetch = 1,
-    kBackDelete = 2,
-    kBackRename = 5,
-    kBackClose = 6,
-    kBackPasteText = 7,
-    kBackTypeCharacters = 8,
-    kBackKeyboardReport = 9,
-    kBackTouch = 10,
-};
-
-// Touch (back-channel 10, main-link 20): byte 1 the contact count, records from byte 2. Only
-// the contacts that arrived whole are handed on, at most 20; nothing when there are none.
+// Touch (back-channel 10, main-link 20): only the contacts that arrived whole are handed on, at
+// most 20; nothing when there are none.
 void HandleTouch(const CommandPacket& packet, FeatureInputSink& input);
 
 class FeatureCommandHandler {

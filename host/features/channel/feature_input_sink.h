@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace quivan {
+#include "protocol/touch.h"
 
-// The most contacts one touch command hands on.
-constexpr int kMaxTouchContacts = 20;
-constexpr int kContactRecordSize = 16;
+namespace quivan {
 
 class FeatureInputSink {
 public:

@@ -4,12 +4,10 @@
 #include "host/connection/wifi_network_tcp.h"
 #include "host/features/channel/main_link_feature_channel.h"
 #include "host/features/channel/wifi_feature_channel.h"
+#include "protocol/feature_start.h"
+#include "protocol/reply_bytes.h"
 
 namespace quivan {
-
-namespace {
-constexpr uint8_t kFeatureStarted = 0x04;
-}  // namespace
 
 // One feature channel with what was created for it: its quit event, its transport (Wi-Fi)
 // and the quit monitor that tears it down.
@@ -54,10 +52,10 @@ void FeatureService::InstallHandlers(CommandDispatcher& dispatcher) {
 void FeatureService::StartFeature(const CommandPacket& packet) {
     ReapRetired();
     const FeatureSettings settings = FeatureSettingsFromCommand(packet);
-    const uint8_t link_kind = packet.bytes[1];
+    const uint8_t link_kind = ParseFeatureStart(packet).link_kind;
     if (link_kind == kLinkWifiStream) {
         StartWifiSession(settings);
-        replies_.ReplyOnDatagram(packet.sender, &kFeatureStarted, 1);
+        replies_.ReplyOnDatagram(packet.sender, &kReplyFeatureStarted, 1);
         return;
     }
     MainStreamLink* link = main_link_.load();
@@ -67,7 +65,7 @@ void FeatureService::StartFeature(const CommandPacket& packet) {
         return;
     }
     StartMainLinkSession(settings, *link);
-    link->SendBytes(&kFeatureStarted, 1);
+    link->SendBytes(&kReplyFeatureStarted, 1);
 }
 
 void FeatureService::StartWifiSession(const FeatureSettings& settings) {

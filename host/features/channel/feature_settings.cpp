@@ -1,33 +1,28 @@
 #include "host/features/channel/feature_settings.h"
 
-#include "base/byte_order.h"
+#include "protocol/feature_start.h"
 
 namespace quivan {
 
-namespace {
-int ReadInt(const CommandPacket& packet, size_t offset) {
-    return static_cast<int>(ReadBE32(packet.bytes.data() + offset));
-}
-}  // namespace
-
 FeatureSettings FeatureSettingsFromCommand(const CommandPacket& packet) {
+    const FeatureStart start = ParseFeatureStart(packet);
     FeatureSettings settings;
-    switch (packet.Code()) {
+    switch (start.command) {
         case kCmdScreenStream:
             settings.screen = true;
-            settings.codec = packet.bytes[2];
-            settings.width = ReadInt(packet, 3);
-            settings.height = ReadInt(packet, 7);
-            settings.rate = ReadInt(packet, 11);
+            settings.codec = start.codec;
+            settings.width = static_cast<int>(start.width);
+            settings.height = static_cast<int>(start.height);
+            settings.rate = static_cast<int>(start.rate);
             break;
         case kCmdVideoFromPhone:
             settings.video = true;
-            settings.codec = packet.bytes[2];
+            settings.codec = start.codec;
             break;
         case kCmdPresentation:
             settings.presentation = true;
-            settings.width = ReadInt(packet, 2);
-            settings.height = ReadInt(packet, 6);
+            settings.width = static_cast<int>(start.width);
+            settings.height = static_cast<int>(start.height);
             break;
         default:
             break;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/dispatch/command_packet.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 

@@ -9,8 +9,8 @@
 
 #include "base/byte_order.h"
 #include "host/connection/network.h"
-#include "host/dispatch/command_packet.h"
 #include "host/features/channel/feature_input_sink.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 

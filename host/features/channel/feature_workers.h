@@ -10,9 +10,9 @@
 
 #include "base/manual_reset_event.h"
 #include "host/connection/network.h"
-#include "host/dispatch/command_packet.h"
 #include "host/features/channel/feature_command_handler.h"
 #include "host/features/channel/feature_settings.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 

@@ -25,8 +25,9 @@ std::u16string TextUpToZero(const uint8_t* bytes, size_t byte_count, size_t max_
 }  // namespace
 
 std::optional<std::u16string> TextPaste::Take(const CommandPacket& packet) {
-    const uint8_t* chunk = packet.bytes.data() + kTextOffset;
-    const uint32_t announced = ReadBE32(packet.bytes.data() + 1);
+    const PasteChunkView parsed = ParsePasteChunk(packet);
+    const uint8_t* chunk = parsed.text;
+    const uint32_t announced = parsed.total;
     std::lock_guard lock(lock_);
     if (announced < 2) {
         Log("paste: a text of total length %u dropped", announced);
@@ -36,12 +37,12 @@ std::optional<std::u16string> TextPaste::Take(const CommandPacket& packet) {
     }
     const uint32_t total = announced - 2;
     if (!accumulating_) {
-        if (total <= kChunkBytes)
-            return TextUpToZero(chunk, kChunkBytes, kChunkBytes / 2);
+        if (total <= kPasteChunkBytes)
+            return TextUpToZero(chunk, kPasteChunkBytes, kPasteChunkBytes / 2);
         // The buffer grows with the chunks that arrive, never ahead of them.
         accumulating_ = true;
         total_ = total;
-        buffer_.assign(chunk, chunk + kChunkBytes);
+        buffer_.assign(chunk, chunk + kPasteChunkBytes);
         return std::nullopt;
     }
     if (total != total_) {
@@ -52,8 +53,8 @@ std::optional<std::u16string> TextPaste::Take(const CommandPacket& packet) {
         return std::nullopt;
     }
     const size_t left = total_ - buffer_.size();
-    if (left > kChunkBytes) {
-        buffer_.insert(buffer_.end(), chunk, chunk + kChunkBytes);
+    if (left > kPasteChunkBytes) {
+        buffer_.insert(buffer_.end(), chunk, chunk + kPasteChunkBytes);
         return std::nullopt;
     }
     buffer_.insert(buffer_.end(), chunk, chunk + left);

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/dispatch/command_packet.h"
+#include "protocol/back_channel.h"
+#include "protocol/command_packet.h"
 
 namespace quivan {
 
 class TextPaste {
 public:
-    static constexpr size_t kTextOffset = 7;
-    static constexpr size_t kChunkBytes = CommandPacket::kSize - kTextOffset;  // 1017
-
     // Takes one command 7 packet; the text to paste once it is complete. A packet whose
     // total L (bytes 1-4) is below 2, or one that does not continue the text being
     // accumulated (another total), is dropped and the accumulation starts over.

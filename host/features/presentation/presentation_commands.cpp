@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "base/byte_order.h"
 #include "base/log.h"
 #include "base/regular_file.h"
 #include "base/utf16.h"
@@ -16,36 +15,16 @@ namespace quivan {
 
 namespace {
 
-enum PresentationCommand : uint8_t {
-    kListDecks = 0,
-    kSlidePicture = 1,
-    kSelectFirstSlide = 2,
-    kDeckDetail = 3,
-    kSelectSlide = 4,
-    kShowSlide = 5,
-    kEndShow = 6,
-    kEndPresentation = 7,
-    kKeyboardReport = 8,
-    kPointerCommand = 9,
-};
-
-// The fixed fields of every command sit in its first 9 bytes.
-constexpr size_t kFieldBytes = 16;
-
 int HeightFor(int width) {
     const long long height = static_cast<long long>(width) * 3 / 4;
     return static_cast<int>(std::clamp<long long>(height, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
 }
 
-int ReadIndex(const uint8_t* fields, size_t offset) {
-    return static_cast<int>(ReadBE32(fields + offset));
-}
-
 // The library's slide number for the phone's 0-based slide index (wrapping as the 32-bit
 // field does, so that no index overflows).
-int SlideNumber(const uint8_t* fields, size_t offset) {
-    return static_cast<int>(ReadBE32(fields + offset) + 1u);
+int SlideNumber(uint32_t slide) {
+    return static_cast<int>(slide + 1u);
 }
 
 bool SendAll(CNetwork& link, const uint8_t* bytes, int length) {
@@ -77,33 +56,30 @@ void PresentationCommands::Check(int result, const char* what) {
 HandlerResult PresentationCommands::Handle(const uint8_t* packet, int length, CNetwork& link) {
     if (packet == nullptr || length < 1)
         return HandlerResult::kGoOn;
-    std::array<uint8_t, kFieldBytes> fields{};
-    std::memcpy(fields.data(), packet, std::min<size_t>(fields.size(), length));
+    const PresentationRequest request = ParsePresentationRequest(packet, length);
+    const int deck = static_cast<int>(request.deck);
 
     HandlerResult result = HandlerResult::kGoOn;
-    switch (fields[0]) {
+    switch (request.command) {
         case kListDecks:
             result = SendBuffer(slides_.GetOpenedPPTTitles(reply_.data(), kReplyCapacity), link,
                                 "listing the decks");
             break;
         case kSlidePicture:
-            result = SendPicture(ReadIndex(fields.data(), 1), SlideNumber(fields.data(), 5), link);
+            result = SendPicture(deck, SlideNumber(request.slide), link);
             break;
         case kSelectFirstSlide:
-            Check(slides_.SelectSlide(fields[1], 1), "selecting a slide");
+            Check(slides_.SelectSlide(deck, 1), "selecting a slide");
             break;
         case kDeckDetail:
-            // The deck index is byte 2; byte 1 is not read.
-            result =
-                SendBuffer(slides_.GetPresentationDetail(fields[2], reply_.data(), kReplyCapacity),
-                           link, "reading a deck's detail");
+            result = SendBuffer(slides_.GetPresentationDetail(deck, reply_.data(), kReplyCapacity),
+                                link, "reading a deck's detail");
             break;
         case kSelectSlide:
-            Check(slides_.SelectSlide(fields[1], SlideNumber(fields.data(), 2)),
-                  "selecting a slide");
+            Check(slides_.SelectSlide(deck, SlideNumber(request.slide)), "selecting a slide");
             break;
         case kShowSlide:
-            Check(slides_.RunPPT(fields[1], SlideNumber(fields.data(), 2)), "showing a slide");
+            Check(slides_.RunPPT(deck, SlideNumber(request.slide)), "showing a slide");
             break;
         case kEndShow:
             Check(slides_.ExitRunPPT(), "ending the slide show");
@@ -111,11 +87,11 @@ HandlerResult PresentationCommands::Handle(const uint8_t* packet, int length, CN
         case kEndPresentation:
             result = HandlerResult::kEnd;
             break;
-        case kKeyboardReport:
+        case kPresentationKeyboardReport:
             if (input_.keyboard_report)
                 input_.keyboard_report(packet, length);
             break;
-        case kPointerCommand:
+        case kPresentationPointerCommand:
             if (input_.pointer_command)
                 input_.pointer_command(packet, length);
             break;
@@ -162,8 +138,8 @@ HandlerResult PresentationCommands::SendPicture(int deck, int slide, CNetwork& l
         Log("presentation: the exported picture %s cannot be read; sent as empty",
             Utf16ToUtf8(path.data()).c_str());
     }
-    uint8_t header[4];
-    WriteBE32(header, size);
+    uint8_t header[kPictureSizeBytes];
+    SerializePictureSize(size, header);
     if (!SendAll(link, header, sizeof header))
         return HandlerResult::kEnd;
     uint32_t left = size;

@@ -1,19 +1,6 @@
-// The presentation commands (phone to host), on the feature connection or on the main link,
-// served through the presentation automation library. Byte 0 is the command, integers are
-// big-endian, deck indexes are positions in the last listing and slide indexes from the phone
-// are 0-based (the library's slide numbers are one more):
-//   0                         list the open decks        -> the titles buffer
-//   1 deck(4) slide(4)        export a slide picture     -> size(4), then the JPEG file in
-//                                                           pieces of at most 10240 bytes
-//   2 deck(1)                 select the deck's first slide in its window
-//   3 - deck(1)               the deck's detail          -> the detail buffer
-//   4 deck(1) slide(4)        select a slide in the deck's window
-//   5 deck(1) slide(4)        show the slide in the deck's slide show (started if need be)
-//   6                         end the slide show
-//   7                         end (the main-link channel ends on it)
-//   8 report(8)               a keyboard report, as the main link's command 3
-//   9 pointer(6)              a pointer command, as the main link's command 6
-// Every other code is ignored. Bytes past the packet's length read as zero.
+// The presentation commands (phone to host, protocol/presentation.h), on the feature
+// connection or on the main link, served through the presentation automation library. Slide
+// indexes from the phone are 0-based; the library's slide numbers are one more.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +10,7 @@
 #include "host/connection/network.h"
 #include "host/features/channel/feature_command_handler.h"
 #include "host/features/presentation/presentation_automation.h"
+#include "protocol/presentation.h"
 
 namespace quivan {
 

@@ -9,6 +9,7 @@
 #include "base/shared_library.h"
 #include "framecodec/framecodec.h"
 #include "host/features/screen/touch_injection_route.h"
+#include "protocol/touch.h"
 
 namespace quivan {
 
@@ -43,7 +44,7 @@ bool LoadH264Encoder(const std::filesystem::path& directory, SharedLibrary& libr
 // route; detached and freed by Release (or the destructor).
 class TouchInjectionLoan {
 public:
-    static constexpr int kMaxContacts = 20;
+    static constexpr int kMaxContacts = kMaxTouchContacts;
 
     TouchInjectionLoan() = default;
     ~TouchInjectionLoan() { Release(); }

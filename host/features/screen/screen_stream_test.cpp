@@ -20,10 +20,11 @@ extern "C" {
 #include "base/byte_order.h"
 #include "base/shared_library.h"
 #include "host/features/channel/feature_test_support.h"
+#include "host/features/screen/frame_interval.h"
 #include "host/features/screen/h264_screen_stream.h"
-#include "host/features/screen/screen_frames.h"
 #include "host/features/screen/screen_stream_service.h"
 #include "platform/fake/fake_screen.h"
+#include "protocol/screen_frames.h"
 #include "testing/temp_folder.h"
 
 namespace quivan {

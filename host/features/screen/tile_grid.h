@@ -7,11 +7,10 @@
 // columns of width 0 and one of width 5).
 #pragma once
 
-namespace quivan {
+// The grid's size (kTileColumns, kTileRows, kTileCount) is the wire's.
+#include "protocol/screen_frames.h"
 
-inline constexpr int kTileColumns = 8;
-inline constexpr int kTileRows = 8;
-inline constexpr int kTileCount = kTileColumns * kTileRows;
+namespace quivan {
 
 // A tile's place in the bottom-up bitmap, in pixels.
 struct TileRect {

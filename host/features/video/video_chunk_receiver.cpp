@@ -1,7 +1,5 @@
 #include "host/features/video/video_chunk_receiver.h"
 
-#include "base/byte_order.h"
-
 namespace quivan {
 
 const char* VideoStreamEndText(VideoStreamEnd end) {
@@ -21,10 +19,10 @@ VideoChunkReceiver::VideoChunkReceiver(CNetwork& link, ChunkSink sink)
 
 VideoStreamEnd VideoChunkReceiver::Run(uint32_t* refused_length) {
     for (;;) {
-        uint8_t prefix[4];
+        uint8_t prefix[kVideoChunkHeaderSize];
         if (!ReceiveExactly(prefix, sizeof prefix))
             return VideoStreamEnd::kLinkClosed;
-        const uint32_t length = ReadBE32(prefix);
+        const uint32_t length = ParseVideoChunkHeader(prefix);
         if (length > kVideoChunkLimit) {
             // The bytes of this chunk would have to be skipped unseen to find the next length;
             // the phone's stream is broken, and the channel ends instead.

@@ -1,7 +1,7 @@
-// The video receive loop's framing: the phone sends its H.264 byte stream on the feature
-// connection as chunks, each a 4-byte big-endian length N followed by N bytes; the stream's
-// receives may cut and glue chunks anywhere. Every whole chunk of at least one byte goes to
-// the sink; chunks of length 0 are read and dropped.
+// The video receive loop: the phone sends its H.264 byte stream on the feature connection as
+// chunks (protocol/video_chunk.h); the stream's receives may cut and glue chunks anywhere.
+// Every whole chunk of at least one byte goes to the sink; chunks of length 0 are read and
+// dropped.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include <memory>
 
 #include "host/connection/network.h"
+#include "protocol/video_chunk.h"
 
 namespace quivan {
-
-// The longest chunk the host takes: the size of a chunk queue slot and of the receive buffer.
-inline constexpr uint32_t kVideoChunkLimit = 1024000;
 
 enum class VideoStreamEnd {
     kLinkClosed,    // a receive failed or the phone closed the connection

@@ -5,11 +5,12 @@
 #include "host/features/video/video_framecodec_decoder.h"
 #include "host/features/video/video_idle_worker.h"
 #include "host/features/video/video_receive_worker.h"
+#include "protocol/reply_bytes.h"
+#include "protocol/video_chunk.h"
 
 namespace quivan {
 
 namespace {
-constexpr uint8_t kControlAnswer = 0x7F;
 
 std::filesystem::path LibraryIn(const std::filesystem::path& directory, const std::string& name) {
     return directory / SharedLibrary::BesideProgram(name).filename();
@@ -54,12 +55,12 @@ std::unique_ptr<FeatureWorker> VideoFeature::StartWorker(const FeatureWorkerCont
 }
 
 void VideoFeature::HandleVideoControl(const CommandPacket& packet) {
-    const uint8_t value = packet.bytes[1];
+    const uint8_t value = ParseVideoControl(packet);
     if (!active_.SendControl(value)) {
         Log("video: control %u dropped: no renderer runs", value);
         return;
     }
-    replies_.ReplyOnDatagram(packet.sender, &kControlAnswer, 1);
+    replies_.ReplyOnDatagram(packet.sender, &kReplyVideoControl, 1);
 }
 
 }  // namespace quivan
