@@ -9,55 +9,20 @@
 #include <cstring>
 #include <thread>
 
-#include "base/byte_order.h"
+#include "protocol/back_channel.h"
+#include "protocol/feature_start.h"
+#include "protocol/fetch_size.h"
+#include "protocol/file_requests.h"
+#include "protocol/link_kind.h"
+#include "protocol/reply_bytes.h"
 
 namespace quivan::phone {
 
 namespace {
 
-constexpr uint8_t kLinkWifiStream = 3;
-constexpr uint8_t kFeatureStarted = 0x04;
-constexpr size_t kRecordSize = 548;
-constexpr size_t kPacketSize = 1024;
-constexpr size_t kPasteChunk = 1017;
 // How long the phone leaves between two chunks of a paste, so that the host's receive takes
 // each as a packet of its own (the stream has no framing).
 constexpr std::chrono::milliseconds kPastePace(50);
-
-void AppendUnits(std::vector<uint8_t>& bytes, std::u16string_view text) {
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<uint8_t>(unit));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-}
-
-std::vector<uint8_t> PathPacket(uint8_t command, std::u16string_view path) {
-    std::vector<uint8_t> packet = {command, 0, 0};
-    AppendUnits(packet, path);
-    if (packet.size() > kPacketSize)
-        packet.resize(kPacketSize);
-    return packet;
-}
-
-ListingEntry ParseRecord(const uint8_t* record) {
-    ListingEntry entry;
-    entry.kind = ReadBE32(record);
-    entry.type_or_attributes = ReadBE32(record + 4);
-    entry.creation_time = ReadBE32(record + 8);
-    entry.access_time = ReadBE32(record + 12);
-    entry.write_time = ReadBE32(record + 16);
-    entry.high_or_free = ReadBE32(record + 20);
-    entry.low_or_total = ReadBE32(record + 24);
-    for (size_t at = 28; at + 1 < kRecordSize; at += 2) {
-        char16_t unit = static_cast<char16_t>(ReadLE16(record + at));
-        if (unit == 0)
-            break;
-        entry.name += unit;
-    }
-    return entry;
-}
 
 }  // namespace
 
@@ -87,7 +52,7 @@ bool FeatureClient::Open(std::string* error, const std::vector<uint8_t>& request
         auto answer = phone_.Receive(left);
         if (!answer)
             continue;
-        if (answer->bytes == std::vector<uint8_t>{kFeatureStarted})
+        if (answer->bytes == std::vector<uint8_t>{kReplyFeatureStarted})
             break;
     }
     const PhoneOptions& options = phone_.Options();
@@ -115,7 +80,7 @@ void FeatureClient::Close() {
 }
 
 bool FeatureClient::SendPacket(const std::vector<uint8_t>& packet) {
-    if (packet.empty() || packet.size() > kPacketSize)
+    if (packet.empty() || packet.size() > static_cast<size_t>(CommandPacket::kSize))
         return false;
     return stream_.Send(packet.data(), packet.size()) == static_cast<int>(packet.size());
 }
@@ -143,16 +108,16 @@ bool FeatureClient::WaitReadable(std::chrono::milliseconds timeout) {
 std::optional<std::vector<ListingEntry>> FeatureClient::List(std::u16string_view path) {
     if (!SendPacket(MakeListRequest(path)))
         return std::nullopt;
-    uint8_t count_bytes[4];
-    if (!ReceiveExactly(count_bytes, 4))
+    uint8_t count_bytes[kListCountSize];
+    if (!ReceiveExactly(count_bytes, sizeof count_bytes))
         return std::nullopt;
-    const uint32_t count = ReadBE32(count_bytes);
+    const uint32_t count = ParseListCount(count_bytes);
     std::vector<ListingEntry> entries;
-    uint8_t record[kRecordSize];
+    ListingRecord record;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!ReceiveExactly(record, kRecordSize))
+        if (!ReceiveExactly(record.data(), record.size()))
             return std::nullopt;
-        entries.push_back(ParseRecord(record));
+        entries.push_back(ParseListingRecord(record.data()));
     }
     return entries;
 }
@@ -161,12 +126,11 @@ std::optional<FetchResult> FeatureClient::Fetch(
     std::u16string_view path, const std::function<bool(const uint8_t*, size_t)>& write) {
     if (!SendPacket(MakeFetchRequest(path)))
         return std::nullopt;
-    uint8_t size[8];
-    if (!ReceiveExactly(size, 8))
+    uint8_t size[kFetchSizeBytes];
+    if (!ReceiveExactly(size, sizeof size))
         return std::nullopt;
     FetchResult result;
-    // The low word first, then the high word.
-    result.announced = uint64_t{ReadBE32(size + 4)} << 32 | ReadBE32(size);
+    result.announced = ParseFetchSize(size);
     std::vector<uint8_t> buffer(65536);
     while (result.received < result.announced) {
         size_t want = static_cast<size_t>(
@@ -187,7 +151,7 @@ std::optional<bool> FeatureClient::AskStatus(const std::vector<uint8_t>& request
     uint8_t status = 0;
     if (!ReceiveExactly(&status, 1))
         return std::nullopt;
-    return status == 3;
+    return status == kFileOperationDone;
 }
 
 std::optional<bool> FeatureClient::Delete(std::u16string_view path) {
@@ -210,60 +174,30 @@ bool FeatureClient::PasteText(std::u16string_view text) {
 }
 
 std::vector<uint8_t> MakeFeatureRequest(uint8_t command) {
-    std::vector<uint8_t> packet(16, 0);
-    packet[0] = command;
-    packet[1] = kLinkWifiStream;
-    return packet;
+    FeatureStart start;
+    start.command = command;
+    start.link_kind = kLinkWifiStream;
+    return SerializeFeatureStart(start);
 }
 
 std::vector<uint8_t> MakeListRequest(std::u16string_view path) {
-    // Bytes 1-4 are not read; 5-6 hold one non-zero unit before the path.
-    std::vector<uint8_t> packet = {0, 0, 0, 0, 0, '*', 0};
-    AppendUnits(packet, path);
-    if (packet.size() > kPacketSize)
-        packet.resize(kPacketSize);
-    return packet;
+    return SerializeListRequest(path);
 }
 
 std::vector<uint8_t> MakeFetchRequest(std::u16string_view path) {
-    return PathPacket(1, path);
+    return SerializeFetchRequest(path);
 }
 
 std::vector<uint8_t> MakeDeleteRequest(std::u16string_view path) {
-    return PathPacket(2, path);
+    return SerializeDeleteRequest(path);
 }
 
 std::vector<uint8_t> MakeRenameRequest(std::u16string_view from, std::u16string_view to) {
-    std::vector<uint8_t> packet = {5, 0, 0};
-    AppendUnits(packet, from);
-    packet.push_back('*');  // one non-zero unit between the two paths
-    packet.push_back(0);
-    AppendUnits(packet, to);
-    if (packet.size() > kPacketSize)
-        packet.resize(kPacketSize);
-    return packet;
+    return SerializeRenameRequest(from, to);
 }
 
 std::vector<std::vector<uint8_t>> MakePasteChunks(std::u16string_view text) {
-    std::vector<uint8_t> bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<uint8_t>(unit));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    const uint32_t total = static_cast<uint32_t>(bytes.size() + 2);
-    std::vector<std::vector<uint8_t>> chunks;
-    size_t at = 0;
-    do {
-        size_t count = std::min(kPasteChunk, bytes.size() - at);
-        std::vector<uint8_t> chunk(7, 0);
-        chunk[0] = 7;
-        WriteBE32(chunk.data() + 1, total);
-        chunk.insert(chunk.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
-        chunks.push_back(std::move(chunk));
-        at += count;
-    } while (at < bytes.size());
-    return chunks;
+    return SerializePasteChunks(text);
 }
 
 }  // namespace quivan::phone

@@ -12,25 +12,14 @@
 #include <vector>
 
 #include "base/socket.h"
+#include "protocol/command_codes.h"
+#include "protocol/listing_record.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan::phone {
 
 // One record of a listing, as the host sent it.
-struct ListingEntry {
-    uint32_t kind = 0;  // 1 drive, 0 folder entry
-    uint32_t type_or_attributes = 0;
-    uint32_t creation_time = 0;
-    uint32_t access_time = 0;
-    uint32_t write_time = 0;
-    uint32_t high_or_free = 0;  // entry: size, high word; drive: free MiB
-    uint32_t low_or_total = 0;  // entry: size, low word; drive: total MiB
-    std::u16string name;        // entry name, or the drive's root
-
-    bool IsDrive() const { return kind == 1; }
-    bool IsFolder() const { return kind == 0 && (type_or_attributes & 0x10) != 0; }
-    uint64_t Size() const { return uint64_t{high_or_free} << 32 | low_or_total; }
-};
+using quivan::ListingEntry;
 
 struct FetchResult {
     uint64_t announced = 0;  // the size the host announced
@@ -44,7 +33,7 @@ public:
 
     // Sends the start request (command 12, 19, 21 or 23 with link kind 3), waits for 0x04,
     // then connects from the phone's own address; false with a reason.
-    bool Open(std::string* error, uint8_t command = 12);
+    bool Open(std::string* error, uint8_t command = kCmdFileBrowser);
     // As Open, with the whole start request given (the screen stream's carries its settings).
     bool Open(std::string* error, const std::vector<uint8_t>& request);
     bool IsOpen() const { return stream_.IsOpen(); }

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <map>
 
+#include "protocol/admission_result.h"
+#include "protocol/command_codes.h"
+#include "protocol/input_commands.h"
+#include "protocol/reply_bytes.h"
+
 namespace quivan::phone {
 
 const char kInputCommandUsage[] =
@@ -33,13 +38,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr uint8_t kMouseReport = 2;
-constexpr uint8_t kKeyboardReport = 3;
-constexpr uint8_t kGamepadReport = 5;
-constexpr uint8_t kPointer = 6;
-constexpr uint8_t kMediaKeys = 13;
-constexpr uint8_t kSystemCommand = 15;
-constexpr uint8_t kAdmitted = 6;
 constexpr milliseconds kAnswerTimeout{2000};
 // The host's command queue holds 8 packets: never more than this many before a ping.
 constexpr size_t kPacketsPerPing = 4;
@@ -186,7 +184,7 @@ bool SendAndSettle(PhoneClient& phone, const std::vector<std::vector<uint8_t>>& 
                 auto answer = left.count() > 0 ? phone.Receive(left) : std::nullopt;
                 if (!answer)
                     return false;
-                if (answer->bytes == std::vector<uint8_t>{0x01})
+                if (answer->bytes == std::vector<uint8_t>{kReplyPing})
                     break;
             }
         }
@@ -200,9 +198,8 @@ bool Admit(PhoneClient& phone) {
     auto answer =
         phone.Ask(MakeAdmissionRequest(kId, "quivan-phone", "1.0", "quivan-phone", std::nullopt),
                   kAnswerTimeout);
-    while (answer && answer->bytes.size() == 1 &&
-           (answer->bytes[0] == 9 || answer->bytes[0] == 10)) {
-        std::printf("%u %s\n", answer->bytes[0], AdmissionResultMeaning(answer->bytes[0]));
+    while (answer && answer->bytes.size() == 1 && IsInterimAdmissionResult(answer->bytes[0])) {
+        std::printf("%u %s\n", answer->bytes[0], AdmissionResultText(answer->bytes[0]));
         std::fflush(stdout);
         answer = phone.Receive(std::chrono::minutes(5));  // the user decides on the host
     }
@@ -212,7 +209,7 @@ bool Admit(PhoneClient& phone) {
     }
     if (answer->bytes[0] != kAdmitted) {
         std::fprintf(stderr, "quivan-phone: not admitted: %u %s\n", answer->bytes[0],
-                     AdmissionResultMeaning(answer->bytes[0]));
+                     AdmissionResultText(answer->bytes[0]));
         return false;
     }
     return true;
@@ -347,8 +344,10 @@ std::optional<Plan> PlanCommand(const std::string& command, const std::vector<st
         auto x = words.size() >= 2 ? ParseFraction(words[0]) : std::nullopt;
         auto y = words.size() >= 2 ? ParseFraction(words[1]) : std::nullopt;
         const std::string button = words.size() == 3 ? Lower(words[2]) : "move";
-        static const std::map<std::string, uint8_t> kActions = {
-            {"move", 0}, {"left", 1}, {"middle", 2}, {"right", 3}};
+        static const std::map<std::string, uint8_t> kActions = {{"move", kPointerActionMove},
+                                                                {"left", kPointerActionLeft},
+                                                                {"middle", kPointerActionMiddle},
+                                                                {"right", kPointerActionRight}};
         auto action = kActions.find(button);
         if (!x || !y || words.size() > 3 || action == kActions.end()) {
             problem = "pointer needs X and Y from 0 to 1, and optionally left, middle or right";
@@ -357,8 +356,8 @@ std::optional<Plan> PlanCommand(const std::string& command, const std::vector<st
         const auto ax = static_cast<uint16_t>(std::lround(*x * 65535));
         const auto ay = static_cast<uint16_t>(std::lround(*y * 65535));
         plan.packets.push_back(MakePointerCommand(action->second, ax, ay));
-        if (action->second != 0)
-            plan.packets.push_back(MakePointerCommand(0, ax, ay));
+        if (action->second != kPointerActionMove)
+            plan.packets.push_back(MakePointerCommand(kPointerActionMove, ax, ay));
         plan.done = "pointer " + button + " at " + words[0] + ", " + words[1];
         return plan;
     }
@@ -378,40 +377,43 @@ std::optional<Plan> PlanCommand(const std::string& command, const std::vector<st
 }  // namespace
 
 std::vector<uint8_t> MakeMouseReport(uint8_t buttons, int8_t dx, int8_t dy, int8_t wheel) {
-    return {kMouseReport, buttons, static_cast<uint8_t>(dx), static_cast<uint8_t>(dy),
-            static_cast<uint8_t>(wheel)};
+    const uint8_t report[kMouseReportSize] = {
+        buttons, static_cast<uint8_t>(dx), static_cast<uint8_t>(dy), static_cast<uint8_t>(wheel)};
+    return SerializeInputCommand(kCmdMouseReport, report);
 }
 
 std::vector<uint8_t> MakeKeyboardReport(uint8_t modifiers, uint8_t usage) {
-    return {kKeyboardReport, modifiers, 0, usage, 0, 0, 0, 0, 0};
+    const uint8_t report[kKeyboardReportSize] = {modifiers, 0, usage, 0, 0, 0, 0, 0};
+    return SerializeInputCommand(kCmdKeyboardReport, report);
 }
 
 std::vector<uint8_t> MakeMediaKeys(uint16_t keys) {
-    return {kMediaKeys, static_cast<uint8_t>(keys), static_cast<uint8_t>(keys >> 8)};
+    const uint8_t report[kMediaReportSize] = {static_cast<uint8_t>(keys),
+                                              static_cast<uint8_t>(keys >> 8)};
+    return SerializeInputCommand(kCmdMediaKeys, report);
 }
 
 std::vector<uint8_t> MakeGamepadReport(int16_t x, uint8_t y, uint8_t buttons) {
-    std::vector<uint8_t> packet(14, 0);
-    packet[0] = kGamepadReport;
-    packet[1 + 1] = buttons;
-    packet[1 + 3] = y;
-    packet[1 + 4] = static_cast<uint8_t>(static_cast<uint16_t>(x));
-    packet[1 + 5] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
-    return packet;
+    uint8_t report[kGamepadReportSize] = {};
+    report[1] = buttons;
+    report[3] = y;
+    report[4] = static_cast<uint8_t>(static_cast<uint16_t>(x));
+    report[5] = static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8);
+    return SerializeInputCommand(kCmdGamepadReport, report);
 }
 
 std::vector<uint8_t> MakePointerCommand(uint8_t action, uint16_t x, uint16_t y) {
-    return {kPointer,
-            1,
-            action,
-            static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(x),
-            static_cast<uint8_t>(y >> 8),
-            static_cast<uint8_t>(y)};
+    PointerCommand command;
+    command.kind = kPointerMouse;
+    command.action = action;
+    command.x = x;
+    command.y = y;
+    return SerializeInputCommand(kCmdPointer, SerializePointerCommand(command));
 }
 
 std::vector<uint8_t> MakeSystemCommand(uint8_t number) {
-    return {kSystemCommand, number};
+    const uint8_t payload[] = {number};
+    return SerializeInputCommand(kCmdSystemCommand, payload);
 }
 
 std::optional<TypedKey> KeyForCharacter(char character) {

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "base/utf16.h"
+#include "protocol/admission_request.h"
+#include "protocol/command_packet.h"
+#include "protocol/discovery.h"
+#include "protocol/link_kind.h"
 
 namespace quivan::phone {
-
-namespace {
-constexpr int kPacketSize = 1024;
-constexpr uint8_t kLinkWifiDatagram = 1;
-}  // namespace
 
 bool PhoneClient::Open(std::string* error) {
     socket_ = Socket::Udp();
@@ -68,98 +68,33 @@ void PhoneClient::Drain() {
 }
 
 std::vector<uint8_t> MakePing() {
-    std::vector<uint8_t> packet(kPacketSize, 0);
-    packet[0] = 8;
-    packet[kPacketSize - 1] = kLinkWifiDatagram;
-    return packet;
+    return SerializePing(kLinkWifiDatagram);
 }
 
 std::vector<uint8_t> MakeTextCommand(uint8_t code, const std::string& text) {
-    std::vector<uint8_t> packet(kPacketSize, 0);
-    packet[0] = code;
-    std::memcpy(packet.data() + 1, text.data(), std::min<size_t>(text.size(), kPacketSize - 2));
-    packet[kPacketSize - 1] = kLinkWifiDatagram;
-    return packet;
+    return SerializeTextCommand(code, text, kLinkWifiDatagram);
 }
 
 std::vector<uint8_t> MakeDiscovery(const uint8_t (&phone_id)[8]) {
-    std::vector<uint8_t> packet(10, 0);
-    packet[0] = 16;
-    packet[1] = kLinkWifiDatagram;
-    std::memcpy(packet.data() + 2, phone_id, sizeof phone_id);
-    return packet;
+    PhoneId id;
+    std::copy(std::begin(phone_id), std::end(phone_id), id.begin());
+    return SerializeDiscoveryRequest(kLinkWifiDatagram, id);
 }
 
 std::vector<uint8_t> MakeAdmissionRequest(const uint8_t (&phone_id)[8], const std::string& name,
                                           const std::string& version, const std::string& os,
                                           const std::optional<std::string>& password) {
-    std::vector<uint8_t> packet = {static_cast<uint8_t>(password ? 17 : 18), kLinkWifiDatagram};
-    packet.resize(10);
-    std::memcpy(packet.data() + 2, phone_id, sizeof phone_id);
-    auto append_counted = [&packet](const std::string& bytes) {
-        size_t count = std::min<size_t>(bytes.size(), 255);
-        packet.push_back(static_cast<uint8_t>(count));
-        packet.insert(packet.end(), bytes.begin(), bytes.begin() + static_cast<long>(count));
-    };
-    std::u16string wide = Utf8ToUtf16(name);
-    std::string name_bytes;
-    for (char16_t unit : wide) {
-        name_bytes += static_cast<char>(unit & 0xFF);
-        name_bytes += static_cast<char>(unit >> 8);
-    }
-    append_counted(name_bytes.substr(0, 254));
-    append_counted(version);
-    append_counted(os);
-    if (password)
-        append_counted(*password);
-    return packet;
-}
-
-const char* AdmissionResultMeaning(uint8_t result) {
-    switch (result) {
-        case 6:
-            return "admitted";
-        case 7:
-            return "a password is required";
-        case 8:
-            return "a password is required (allow list in use)";
-        case 9:
-            return "the user is being asked";
-        case 10:
-            return "the user is being asked (allow list in use)";
-        case 11:
-            return "refused";
-        case 12:
-            return "refused: only phones in the allow list may connect";
-        case 13:
-            return "wrong password";
-        default:
-            return "unknown answer";
-    }
+    PhoneId id;
+    std::copy(std::begin(phone_id), std::end(phone_id), id.begin());
+    return SerializeAdmissionRequest(kLinkWifiDatagram, id, Utf8ToUtf16(name), version, os,
+                                     password);
 }
 
 std::optional<DiscoveryAnswer> ParseDiscoveryReply(const std::vector<uint8_t>& reply) {
-    if (reply.size() < 3 || reply[0] != 0x05 || reply.size() < 3u + reply[2])
+    auto parsed = quivan::ParseDiscoveryReply(reply.data(), reply.size());
+    if (!parsed)
         return std::nullopt;
-    DiscoveryAnswer answer;
-    answer.policy = reply[1];
-    answer.host_name = Utf16ToUtf8(Utf16LeBytesToString(reply.data() + 3, reply[2]));
-    return answer;
-}
-
-const char* PolicyMeaning(uint8_t policy) {
-    switch (policy) {
-        case 0:
-            return "any phone may connect";
-        case 1:
-            return "the user confirms each new phone";
-        case 2:
-            return "a password is needed";
-        case 3:
-            return "only known phones may connect";
-        default:
-            return "unknown policy";
-    }
+    return DiscoveryAnswer{parsed->policy, Utf16ToUtf8(parsed->host_name)};
 }
 
 std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {

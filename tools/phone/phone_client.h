@@ -57,20 +57,17 @@ std::vector<uint8_t> MakeTextCommand(uint8_t code, const std::string& text);
 std::vector<uint8_t> MakeDiscovery(const uint8_t (&phone_id)[8]);
 
 // Admission request: 17 with a password, 18 without; name in UTF-16LE, version and OS narrow.
-// Each field is cut to the 255 bytes its length byte can count.
+// Each field is cut to what its length byte can count.
 std::vector<uint8_t> MakeAdmissionRequest(const uint8_t (&phone_id)[8], const std::string& name,
                                           const std::string& version, const std::string& os,
                                           const std::optional<std::string>& password);
-// The meaning of an admission result byte.
-const char* AdmissionResultMeaning(uint8_t result);
 
 struct DiscoveryAnswer {
     uint8_t policy = 0;
     std::string host_name;  // UTF-8
 };
-// A discovery reply (0x05, policy, L, L bytes of UTF-16LE name), or nothing.
+// A discovery reply, or nothing.
 std::optional<DiscoveryAnswer> ParseDiscoveryReply(const std::vector<uint8_t>& reply);
-const char* PolicyMeaning(uint8_t policy);
 
 // "01 ff 7f" or "01ff7f" to bytes; nothing when the text is not hex.
 std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);

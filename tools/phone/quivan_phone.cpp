@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "protocol/admission_result.h"
+#include "protocol/command_codes.h"
+#include "protocol/discovery.h"
+#include "protocol/reply_bytes.h"
 #include "tools/phone/files_command.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
@@ -79,7 +83,7 @@ int PrintAnswers(PhoneClient& phone, milliseconds timeout) {
 
 bool AskText(PhoneClient& phone, uint8_t code, const std::string& text, milliseconds timeout) {
     auto answer = phone.Ask(MakeTextCommand(code, text), timeout);
-    if (!answer || answer->bytes != std::vector<uint8_t>{0x7F}) {
+    if (!answer || answer->bytes != std::vector<uint8_t>{kReplyTextStored}) {
         std::fprintf(stderr, "quivan-phone: no answer to text command %u\n", code);
         return false;
     }
@@ -156,7 +160,8 @@ int main(int argc, char** argv) {
             if (!answer)
                 continue;
             std::printf("%s: \"%s\", policy %u (%s)\n", FormatIpv4(datagram->from).c_str(),
-                        answer->host_name.c_str(), answer->policy, PolicyMeaning(answer->policy));
+                        answer->host_name.c_str(), answer->policy,
+                        ConnectionPolicyText(answer->policy));
             ++hosts;
         }
         if (hosts == 0)
@@ -186,9 +191,8 @@ int main(int argc, char** argv) {
         }
         auto answer =
             phone.Ask(MakeAdmissionRequest(id, name, "1.0", "quivan-phone", password), timeout);
-        while (answer && answer->bytes.size() == 1 &&
-               (answer->bytes[0] == 9 || answer->bytes[0] == 10)) {
-            std::printf("%u %s\n", answer->bytes[0], AdmissionResultMeaning(answer->bytes[0]));
+        while (answer && answer->bytes.size() == 1 && IsInterimAdmissionResult(answer->bytes[0])) {
+            std::printf("%u %s\n", answer->bytes[0], AdmissionResultText(answer->bytes[0]));
             std::fflush(stdout);
             answer = phone.Receive(std::chrono::minutes(5));  // the user decides
         }
@@ -197,13 +201,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         uint8_t result = answer->bytes[0];
-        std::printf("%u %s\n", result, AdmissionResultMeaning(result));
-        return result == 6 ? 0 : 1;
+        std::printf("%u %s\n", result, AdmissionResultText(result));
+        return result == kAdmitted ? 0 : 1;
     }
     if (command == "ping" && words.empty()) {
         auto start = std::chrono::steady_clock::now();
         auto answer = phone.Ask(MakePing(), timeout);
-        if (!answer || answer->bytes != std::vector<uint8_t>{0x01}) {
+        if (!answer || answer->bytes != std::vector<uint8_t>{kReplyPing}) {
             std::fprintf(stderr, "quivan-phone: no answer to the ping\n");
             return 1;
         }
@@ -219,11 +223,12 @@ int main(int argc, char** argv) {
             model = make.substr(space + 1);
             make.resize(space);
         }
-        bool ok = AskText(phone, 0, model, timeout) && AskText(phone, 1, make, timeout) &&
-                  AskText(phone, 7, words[1], timeout);
+        bool ok = AskText(phone, kCmdNameText0, model, timeout) &&
+                  AskText(phone, kCmdNameText1, make, timeout) &&
+                  AskText(phone, kCmdClientOsText, words[1], timeout);
         if (!ok)
             return 1;
-        phone.Send(MakeTextCommand(9, words[2]));
+        phone.Send(MakeTextCommand(kCmdClientVersionText, words[2]));
         std::printf("host knows this phone as \"%s\" (%s, version %s)\n", words[0].c_str(),
                     words[1].c_str(), words[2].c_str());
         // A host with a newer phone app says so.

@@ -1,6 +1,5 @@
 #include "tools/phone/screen_command.h"
 
-#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +7,10 @@
 #include <fstream>
 #include <optional>
 
-#include "base/byte_order.h"
 #include "base/png_writer.h"
+#include "protocol/feature_start.h"
+#include "protocol/link_kind.h"
+#include "protocol/touch.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/screen_decoder.h"
 
@@ -31,13 +32,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr uint8_t kCmdScreenStream = 19;
-constexpr uint8_t kCmdTouch = 20;
-constexpr uint8_t kLinkWifiStream = 3;
 constexpr milliseconds kPoll(200);
 
 struct Options {
-    uint8_t codec = 0;
+    uint8_t codec = kCodecTileDifference;
     uint32_t width = 640;
     uint32_t height = 480;
     std::optional<uint32_t> rate;
@@ -85,7 +83,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& words, int* 
         if (option == "--codec") {
             if (value != "lzo" && value != "h264")
                 return fail("--codec is lzo or h264");
-            options.codec = value == "h264" ? 1 : 0;
+            options.codec = value == "h264" ? kCodecH264 : kCodecTileDifference;
         } else if (option == "--size") {
             const size_t x = value.find('x');
             auto width = ParseNumber(value.substr(0, x));
@@ -121,7 +119,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& words, int* 
     }
     if (options.out.empty())
         return fail("screen needs --out DIR");
-    if (!options.h264_file.empty() && options.codec == 0)
+    if (!options.h264_file.empty() && options.codec == kCodecTileDifference)
         return fail("--h264-file goes with --codec h264");
     return options;
 }
@@ -143,9 +141,10 @@ public:
                 return Fail("cannot write " + options_.h264_file.string());
         }
         std::string error;
-        if (options_.codec != 0 && !h264_.Open(&error))
+        if (options_.codec != kCodecTileDifference && !h264_.Open(&error))
             return Fail(error);
-        const uint32_t rate = options_.rate.value_or(options_.codec == 0 ? 10 : 2000000);
+        const uint32_t rate =
+            options_.rate.value_or(options_.codec == kCodecTileDifference ? 10 : 2000000);
         if (!client_.Open(&error,
                           MakeScreenRequest(options_.codec, options_.width, options_.height, rate)))
             return Fail(error);
@@ -157,9 +156,9 @@ public:
             const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
             if (!client_.WaitReadable(std::min(left, kPoll)))
                 continue;
-            failed = options_.codec == 0 ? !ReadTileFrame() : !ReadH264Frame();
+            failed = options_.codec == kCodecTileDifference ? !ReadTileFrame() : !ReadH264Frame();
         }
-        if (!failed && options_.codec != 0) {
+        if (!failed && options_.codec != kCodecTileDifference) {
             if (!h264_.Flush([this](const RgbPicture& picture) { Write(picture); }, &error))
                 failed = !Stop(error);
         }
@@ -214,7 +213,7 @@ private:
         uint8_t length_bytes[kH264FrameHeaderSize];
         if (!client_.ReceiveExactly(length_bytes, sizeof length_bytes))
             return Stop("the host ended the stream");
-        const uint32_t length = ReadBE32(length_bytes);
+        const uint32_t length = ParseH264FrameHeader(length_bytes);
         // An access unit is never larger than the raw picture the host asked for.
         const uint64_t largest =
             std::min<uint64_t>((uint64_t{options_.width} + 1) * (uint64_t{options_.height} + 1) * 3,
@@ -283,25 +282,19 @@ int RunScreenCommand(PhoneClient& phone, const std::vector<std::string>& words) 
 
 std::vector<uint8_t> MakeScreenRequest(uint8_t codec, uint32_t width, uint32_t height,
                                        uint32_t rate) {
-    std::vector<uint8_t> packet(16, 0);
-    packet[0] = kCmdScreenStream;
-    packet[1] = kLinkWifiStream;
-    packet[2] = codec;
-    WriteBE32(packet.data() + 3, width);
-    WriteBE32(packet.data() + 7, height);
-    WriteBE32(packet.data() + 11, rate);
-    return packet;
+    FeatureStart start;
+    start.command = kCmdScreenStream;
+    start.link_kind = kLinkWifiStream;
+    start.codec = codec;
+    start.width = width;
+    start.height = height;
+    start.rate = rate;
+    return SerializeFeatureStart(start);
 }
 
 std::vector<uint8_t> MakeTouchCommand(float x, float y, uint32_t flags, uint32_t pointer_id) {
-    std::vector<uint8_t> packet(2 + 16, 0);
-    packet[0] = kCmdTouch;
-    packet[1] = 1;  // one contact
-    WriteBE32(packet.data() + 2, pointer_id);
-    WriteBE32(packet.data() + 6, flags);
-    WriteBE32(packet.data() + 10, std::bit_cast<uint32_t>(x));
-    WriteBE32(packet.data() + 14, std::bit_cast<uint32_t>(y));
-    return packet;
+    const ContactRecord contact{pointer_id, flags, x, y};
+    return SerializeTouchCommand(kCmdTouch, std::span<const ContactRecord>(&contact, 1));
 }
 
 }  // namespace quivan::phone

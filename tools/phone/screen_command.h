@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/touch.h"
 #include "tools/phone/phone_client.h"
 
 namespace quivan::phone {
@@ -20,10 +21,12 @@ extern const char kScreenCommandUsage[];
 
 int RunScreenCommand(PhoneClient& phone, const std::vector<std::string>& words);
 
-// The touch contact flags a phone sends (the system's POINTER_FLAG_ values).
-inline constexpr uint32_t kContactDown = 0x00010000 | 0x2 | 0x4;  // down, in range, in contact
-inline constexpr uint32_t kContactUpdate = 0x00020000 | 0x2 | 0x4;
-inline constexpr uint32_t kContactUp = 0x00040000;
+// The touch contact flags a phone sends.
+inline constexpr uint32_t kContactDown =
+    kPointerFlagDown | kPointerFlagInRange | kPointerFlagInContact;
+inline constexpr uint32_t kContactUpdate =
+    kPointerFlagUpdate | kPointerFlagInRange | kPointerFlagInContact;
+inline constexpr uint32_t kContactUp = kPointerFlagUp;
 
 // Command 19 with link kind 3: codec 0 for the tile-difference stream, 1 for H.264; the rate
 // is frames per second, or bits per second with H.264.

@@ -11,13 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "base/byte_order.h"
-
 namespace quivan::phone {
 
 namespace {
-
-constexpr int kGridSize = 8;
 
 bool Fail(std::string* error, const std::string& why) {
     if (error)
@@ -33,16 +29,6 @@ std::string FfmpegError(int code) {
 
 }  // namespace
 
-TileFrameHeader ParseTileFrameHeader(const uint8_t* header) {
-    TileFrameHeader parsed;
-    parsed.width = ReadBE32(header);
-    parsed.height = ReadBE32(header + 4);
-    parsed.body_length = ReadBE32(header + 8);
-    parsed.columns = header[12];
-    parsed.rows = header[13];
-    return parsed;
-}
-
 bool PictureSizeAccepted(int64_t width, int64_t height, std::string* error) {
     if (width < 1 || height < 1 || width > kMaxPictureDimension || height > kMaxPictureDimension ||
         width * height > kMaxPicturePixels) {
@@ -53,14 +39,14 @@ bool PictureSizeAccepted(int64_t width, int64_t height, std::string* error) {
 }
 
 uint64_t TileStreamDecoder::MaxBodyLength(uint32_t width, uint32_t height) {
-    const uint64_t stream = uint64_t{width} * height * 3 + kGridSize * kGridSize;
+    const uint64_t stream = uint64_t{width} * height * 3 + kTileCount;
     return stream + stream / 16 + 64 + 3;
 }
 
 bool TileStreamDecoder::HeaderAccepted(const TileFrameHeader& header, std::string* error) {
     if (!PictureSizeAccepted(header.width, header.height, error))
         return false;
-    if (header.columns != kGridSize || header.rows != kGridSize) {
+    if (header.columns != kTileColumns || header.rows != kTileRows) {
         return Fail(error, "a " + std::to_string(header.columns) + " x " +
                                std::to_string(header.rows) + " tile grid is not 8 x 8");
     }
@@ -83,7 +69,7 @@ bool TileStreamDecoder::Apply(const TileFrameHeader& header, const uint8_t* body
     const int w = static_cast<int>(header.width);
     const int h = static_cast<int>(header.height);
     const size_t picture_size = static_cast<size_t>(w) * h * 3;
-    stream_.resize(picture_size + kGridSize * kGridSize);
+    stream_.resize(picture_size + kTileCount);
     lzo_uint restored = stream_.size();
     if (lzo1x_decompress_safe(body, length, stream_.data(), &restored, nullptr) != LZO_E_OK)
         return Fail(error, "the body is not an LZO1X stream of a tile-difference frame");
@@ -99,16 +85,16 @@ bool TileStreamDecoder::Apply(const TileFrameHeader& header, const uint8_t* body
     int previous = -1;
     while (at < restored) {
         const int tile = stream_[at++];
-        if (tile >= kGridSize * kGridSize || tile <= previous)
+        if (tile >= kTileCount || tile <= previous)
             return Fail(error, "tile " + std::to_string(tile) + " comes after tile " +
                                    std::to_string(previous));
         previous = tile;
-        const int i = tile / kGridSize, j = tile % kGridSize;
-        const int x = (w / kGridSize) * j, y = (h / kGridSize) * i;
+        const int i = tile / kTileColumns, j = tile % kTileColumns;
+        const int x = (w / kTileColumns) * j, y = (h / kTileRows) * i;
         const int tile_width =
-            j < kGridSize - 1 ? w / kGridSize : w - (kGridSize - 1) * (w / kGridSize);
+            j < kTileColumns - 1 ? w / kTileColumns : w - (kTileColumns - 1) * (w / kTileColumns);
         const int tile_height =
-            i < kGridSize - 1 ? h / kGridSize : h - (kGridSize - 1) * (h / kGridSize);
+            i < kTileRows - 1 ? h / kTileRows : h - (kTileRows - 1) * (h / kTileRows);
         const size_t row_bytes = static_cast<size_t>(tile_width) * 3;
         if (tile_width < 1 || tile_height < 1)
             return Fail(error, "tile " + std::to_string(tile) + " is empty at this size");

@@ -1,9 +1,6 @@
 // The phone's side of the screen stream: the pictures restored from the frames the host
-// sends on the feature connection.
-//
-// Tile-difference frames: a 16-byte header (width, height, body length, 8, 8, 0, 0; big-endian)
-// and an LZO1X body holding the changed tiles of an 8 x 8 grid, each XORed with the previous
-// picture; the picture starts black. H.264 frames: a 4-byte length and one access unit.
+// sends on the feature connection (protocol/screen_frames.h). The tile-difference picture
+// starts black.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "protocol/screen_frames.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -23,9 +22,6 @@ namespace quivan::phone {
 inline constexpr int kMaxPictureDimension = 16384;
 inline constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
 
-inline constexpr size_t kTileFrameHeaderSize = 16;
-inline constexpr size_t kH264FrameHeaderSize = 4;
-
 // A picture as packed RGB, top row first, 3 * width bytes per row.
 struct RgbPicture {
     int width = 0;
@@ -33,15 +29,10 @@ struct RgbPicture {
     std::vector<uint8_t> rgb;
 };
 
-struct TileFrameHeader {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t body_length = 0;
-    uint8_t columns = 0;
-    uint8_t rows = 0;
-};
-
-TileFrameHeader ParseTileFrameHeader(const uint8_t* header);
+using quivan::kH264FrameHeaderSize;
+using quivan::kTileFrameHeaderSize;
+using quivan::ParseTileFrameHeader;
+using quivan::TileFrameHeader;
 
 // True when a width x height picture fits the limits above; otherwise false with the reason.
 bool PictureSizeAccepted(int64_t width, int64_t height, std::string* error);

@@ -6,8 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "base/byte_order.h"
 #include "base/utf16.h"
+#include "protocol/feature_start.h"
+#include "protocol/input_commands.h"
+#include "protocol/link_kind.h"
+#include "protocol/presentation.h"
 
 namespace quivan::phone {
 
@@ -21,15 +24,15 @@ const char kSlidesCommandUsage[] =
 
 namespace {
 
-constexpr uint8_t kLinkWifiStream = 3;
-constexpr uint8_t kPresentationStart = 23;
 constexpr uint8_t kRightArrow = 0x4F;
 constexpr uint8_t kLeftArrow = 0x50;
 
-std::vector<uint8_t> DeckAndSlide(uint8_t command, int deck, int slide) {
-    std::vector<uint8_t> packet = {command, static_cast<uint8_t>(deck), 0, 0, 0, 0};
-    WriteBE32(packet.data() + 2, static_cast<uint32_t>(slide));
-    return packet;
+std::vector<uint8_t> Request(uint8_t command, int deck = 0, int slide = 0) {
+    PresentationRequest request;
+    request.command = command;
+    request.deck = static_cast<uint32_t>(deck);
+    request.slide = static_cast<uint32_t>(slide);
+    return SerializePresentationRequest(request);
 }
 
 struct Step {
@@ -182,17 +185,17 @@ bool SlidesClient::ReceiveAnswer(uint8_t* buffer, size_t count) {
 }
 
 std::optional<std::vector<std::u16string>> SlidesClient::List() {
-    if (!feature_.SendPacket({0}))
+    if (!feature_.SendPacket(Request(kListDecks)))
         return std::nullopt;
     uint8_t count = 0;
-    if (!ReceiveAnswer(&count, 1))
+    if (!ReceiveAnswer(&count, kTitlesCountBytes))
         return std::nullopt;
     std::vector<std::u16string> names;
     for (int i = 0; i < count; ++i) {
-        uint8_t length[4];
-        if (!feature_.ReceiveExactly(length, 4))
+        uint8_t length[kTextEntryLengthBytes];
+        if (!feature_.ReceiveExactly(length, sizeof length))
             return std::nullopt;
-        std::vector<uint8_t> name(ReadBE32(length));
+        std::vector<uint8_t> name(ParseTextEntryLength(length));
         if (!feature_.ReceiveExactly(name.data(), name.size()))
             return std::nullopt;
         names.push_back(Utf16LeBytesToString(name.data(), name.size()));
@@ -203,10 +206,10 @@ std::optional<std::vector<std::u16string>> SlidesClient::List() {
 std::optional<std::vector<uint8_t>> SlidesClient::Picture(int deck, int slide) {
     if (!feature_.SendPacket(MakeSlidePictureRequest(deck, slide)))
         return std::nullopt;
-    uint8_t size[4];
-    if (!ReceiveAnswer(size, 4))
+    uint8_t size[kPictureSizeBytes];
+    if (!ReceiveAnswer(size, sizeof size))
         return std::nullopt;
-    std::vector<uint8_t> picture(ReadBE32(size));
+    std::vector<uint8_t> picture(ParsePictureSize(size));
     if (!feature_.ReceiveExactly(picture.data(), picture.size()))
         return std::nullopt;
     return picture;
@@ -215,16 +218,16 @@ std::optional<std::vector<uint8_t>> SlidesClient::Picture(int deck, int slide) {
 std::optional<DeckDetail> SlidesClient::Notes(int deck) {
     if (!feature_.SendPacket(MakeDeckNotesRequest(deck)))
         return std::nullopt;
-    uint8_t head[12];
-    if (!ReceiveAnswer(head, sizeof head))
+    uint8_t head_bytes[kDetailHeadBytes];
+    if (!ReceiveAnswer(head_bytes, sizeof head_bytes))
         return std::nullopt;
-    DeckDetail detail{ReadBE32(head), ReadBE32(head + 4), {}};
-    const uint32_t slides = ReadBE32(head + 8);
-    for (uint32_t i = 0; i < slides; ++i) {
-        uint8_t length[4];
-        if (!feature_.ReceiveExactly(length, 4))
+    const DetailHead head = ParseDetailHead(head_bytes);
+    DeckDetail detail{head.screen_width, head.screen_height, {}};
+    for (uint32_t i = 0; i < head.slides; ++i) {
+        uint8_t length[kTextEntryLengthBytes];
+        if (!feature_.ReceiveExactly(length, sizeof length))
             return std::nullopt;
-        std::vector<uint8_t> text(ReadBE32(length));
+        std::vector<uint8_t> text(ParseTextEntryLength(length));
         if (!feature_.ReceiveExactly(text.data(), text.size()))
             return std::nullopt;
         detail.notes.push_back(Utf16LeBytesToString(text.data(), text.size()));
@@ -247,47 +250,43 @@ bool SlidesClient::Arrow(bool right) {
 }
 
 bool SlidesClient::EndShow() {
-    return SendPaced({6});
+    return SendPaced(Request(kEndShow));
 }
 
 bool SlidesClient::Close() {
-    return SendPaced({7});
+    return SendPaced(Request(kEndPresentation));
 }
 
 std::vector<uint8_t> MakeSlidesRequest(int width) {
-    std::vector<uint8_t> packet(16, 0);
-    packet[0] = kPresentationStart;
-    packet[1] = kLinkWifiStream;
-    WriteBE32(packet.data() + 2, static_cast<uint32_t>(width));
-    WriteBE32(packet.data() + 6, static_cast<uint32_t>(static_cast<int64_t>(width) * 3 / 4));
-    return packet;
+    FeatureStart start;
+    start.command = kCmdPresentation;
+    start.link_kind = kLinkWifiStream;
+    start.width = static_cast<uint32_t>(width);
+    start.height = static_cast<uint32_t>(static_cast<int64_t>(width) * 3 / 4);
+    return SerializeFeatureStart(start);
 }
 
 std::vector<uint8_t> MakeSlidePictureRequest(int deck, int slide) {
-    std::vector<uint8_t> packet(9, 0);
-    packet[0] = 1;
-    WriteBE32(packet.data() + 1, static_cast<uint32_t>(deck));
-    WriteBE32(packet.data() + 5, static_cast<uint32_t>(slide));
-    return packet;
+    return Request(kSlidePicture, deck, slide);
 }
 
 std::vector<uint8_t> MakeDeckNotesRequest(int deck) {
-    // The host reads the deck from byte 2.
-    return {3, 0, static_cast<uint8_t>(deck)};
+    return Request(kDeckDetail, deck);
 }
 
 std::vector<uint8_t> MakeShowSlideRequest(int deck, int slide) {
-    return DeckAndSlide(5, deck, slide);
+    return Request(kShowSlide, deck, slide);
 }
 
 std::vector<uint8_t> MakeSelectSlideRequest(int deck, std::optional<int> slide) {
     if (!slide)
-        return {2, static_cast<uint8_t>(deck)};
-    return DeckAndSlide(4, deck, *slide);
+        return Request(kSelectFirstSlide, deck);
+    return Request(kSelectSlide, deck, *slide);
 }
 
 std::vector<uint8_t> MakeSlidesKeyReport(uint8_t usage) {
-    return {8, 0, 0, usage, 0, 0, 0, 0, 0};
+    const uint8_t report[kKeyboardReportSize] = {0, 0, usage, 0, 0, 0, 0, 0};
+    return SerializeInputCommand(kPresentationKeyboardReport, report);
 }
 
 int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) {

@@ -8,14 +8,15 @@
 #include "base/png_writer.h"
 #include "base/shared_library.h"
 #include "base/socket.h"
+#include "protocol/client_update.h"
+#include "protocol/command_packet.h"
+#include "protocol/link_kind.h"
+#include "protocol/reply_bytes.h"
 #include "qrforge/qrforge_api.h"
 
 namespace quivan::phone {
 
 namespace {
-constexpr uint8_t kStartUpdateServer = 10;
-constexpr uint8_t kListening = 0x03;
-constexpr uint8_t kClientOsText = 7;
 
 int Fail(const char* text) {
     std::fprintf(stderr, "quivan-phone: %s\n", text);
@@ -45,12 +46,13 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
     } else if (words.size() != 1) {
         return Fail("usage: update-client OUT [--os TEXT]");
     }
-    auto stored = phone.Ask(MakeTextCommand(kClientOsText, os), timeout);
+    auto stored = phone.Ask(MakeTextCommand(kCmdClientOsText, os), timeout);
     if (!stored)
         return Fail("the host did not answer the OS text");
 
-    auto announced = phone.Ask({kStartUpdateServer, 1}, timeout);
-    if (!announced || announced->bytes != std::vector<uint8_t>{kListening}) {
+    auto announced =
+        phone.Ask(SerializeLinkCommand(kCmdStartUpdateServer, kLinkWifiDatagram), timeout);
+    if (!announced || announced->bytes != std::vector<uint8_t>{kReplyUpdateServerListening}) {
         return Fail("the host did not announce its update server");
     }
     Socket connection;
@@ -63,15 +65,12 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     connection.SetReceiveTimeout(std::chrono::seconds(30));
-    static const char kRequest[] = "UpdateClient";
-    connection.Send(kRequest, std::strlen(kRequest));
-    uint8_t size_bytes[8];
+    connection.Send(kUpdateRequestText, std::strlen(kUpdateRequestText));
+    uint8_t size_bytes[kPackageSizeBytes];
     if (!ReceiveExactly(connection, size_bytes, sizeof size_bytes)) {
         return Fail("the host closed the connection without a package");
     }
-    uint64_t size = 0;
-    for (int i = 7; i >= 0; --i)
-        size = size << 8 | size_bytes[i];
+    const uint64_t size = ParsePackageSize(size_bytes);
     std::ofstream out(words[0], std::ios::binary);
     if (!out)
         return Fail(("cannot write " + words[0]).c_str());

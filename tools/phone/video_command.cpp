@@ -8,21 +8,17 @@
 #include <random>
 #include <thread>
 
-#include "base/byte_order.h"
 #include "base/regular_file.h"
+#include "protocol/feature_start.h"
+#include "protocol/link_kind.h"
+#include "protocol/reply_bytes.h"
+#include "protocol/video_chunk.h"
 
 namespace quivan::phone {
 
 namespace {
 
-constexpr uint8_t kCmdVideoFromPhone = 21;
-constexpr uint8_t kCmdVideoControl = 22;
-constexpr uint8_t kLinkWifiStream = 3;
-constexpr uint8_t kCodecH264 = 1;
-constexpr uint8_t kControlAnswer = 0x7F;
 constexpr std::chrono::milliseconds kDefaultHold(2000);
-// The longest chunk a host takes.
-constexpr size_t kLargestChunk = 1024000;
 constexpr std::chrono::milliseconds kAnswerWait(2000);
 
 int Usage(const char* problem) {
@@ -38,15 +34,15 @@ const char kVideoCommandUsage[] =
     "                           rate; --rotate turns it (0 upright, 1 +90, 3 -90 degrees)\n";
 
 std::vector<uint8_t> MakeVideoRequest() {
-    std::vector<uint8_t> packet(16, 0);
-    packet[0] = kCmdVideoFromPhone;
-    packet[1] = kLinkWifiStream;
-    packet[2] = kCodecH264;
-    return packet;
+    FeatureStart start;
+    start.command = kCmdVideoFromPhone;
+    start.link_kind = kLinkWifiStream;
+    start.codec = kCodecH264;
+    return SerializeFeatureStart(start);
 }
 
 std::vector<uint8_t> MakeVideoControl(uint8_t value) {
-    return {kCmdVideoControl, value};
+    return SerializeVideoControl(value);
 }
 
 bool SendVideoChunks(FeatureClient& client, const AnnexBStream& stream,
@@ -55,7 +51,7 @@ bool SendVideoChunks(FeatureClient& client, const AnnexBStream& stream,
     std::mt19937 random(options.seed);
     const size_t average = stream.bytes.size() / std::max<size_t>(1, stream.picture_starts.size());
     const size_t largest = options.largest_chunk > 0 ? options.largest_chunk : 2 * average;
-    std::uniform_int_distribution<size_t> size(1, std::clamp<size_t>(largest, 1, kLargestChunk));
+    std::uniform_int_distribution<size_t> size(1, std::clamp<size_t>(largest, 1, kVideoChunkLimit));
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> chunk;
     for (size_t at = 0; at < stream.bytes.size();) {
@@ -67,10 +63,11 @@ bool SendVideoChunks(FeatureClient& client, const AnnexBStream& stream,
         std::this_thread::sleep_until(
             start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(static_cast<double>(picture) / rate)));
-        chunk.resize(4 + length);
-        WriteBE32(chunk.data(), static_cast<uint32_t>(length));
+        chunk.resize(kVideoChunkHeaderSize + length);
+        const auto header = SerializeVideoChunkHeader(static_cast<uint32_t>(length));
+        std::copy(header.begin(), header.end(), chunk.begin());
         std::copy_n(stream.bytes.begin() + static_cast<std::ptrdiff_t>(at), length,
-                    chunk.begin() + 4);
+                    chunk.begin() + kVideoChunkHeaderSize);
         if (!client.SendStream(chunk.data(), chunk.size()))
             return false;
         at += length;
@@ -89,7 +86,7 @@ bool SendVideoControl(PhoneClient& phone, uint8_t value, std::chrono::millisecon
         if (left.count() <= 0)
             return false;
         auto answer = phone.Receive(left);
-        if (answer && answer->bytes == std::vector<uint8_t>{kControlAnswer})
+        if (answer && answer->bytes == std::vector<uint8_t>{kReplyVideoControl})
             return true;
     }
 }
