@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "protocol/video_bridge_layout.h"
 #include "platform/linux/posix_shared_objects.h"
+#include "protocol/video_bridge_layout.h"
 #include "testing/child_process.h"
 #include "testing/x11_screenshot.h"
 #include "testing/x11_test_session.h"

@@ -10,9 +10,9 @@
 
 #include "base/log.h"
 #include "glview/renderer_window.h"
+#include "platform/linux/posix_shared_objects.h"
 #include "protocol/video_bridge_layout.h"
 #include "protocol/video_bridge_names.h"
-#include "platform/linux/posix_shared_objects.h"
 
 int main(int argc, char** argv) {
     using namespace quivan;

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "base/byte_order.h"
-#include "protocol/video_bridge_names.h"
 #include "platform/linux/posix_shared_objects.h"
+#include "protocol/video_bridge_names.h"
 #include "testing/commands.h"
 #include "testing/host_process.h"
 #include "testing/temp_folder.h"

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "protocol/video_bridge_layout.h"
 #include "host/features/video/video_test_fakes.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 namespace {

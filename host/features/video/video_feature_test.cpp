@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/video_bridge_layout.h"
 #include "host/connection/fake_links.h"
 #include "host/features/video/video_chunk_receiver.h"
 #include "host/features/video/video_test_fakes.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/video_bridge_names.h"
 #include "platform/process.h"
 #include "platform/shared_objects.h"
+#include "protocol/video_bridge_names.h"
 
 namespace quivan {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/video_bridge_layout.h"
 #include "host/features/video/video_test_fakes.h"
+#include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 namespace {
