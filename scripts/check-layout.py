@@ -8,6 +8,12 @@
   no such header either.
 - The library folders (install/ and service/ among them) and tools/phone include nothing from
   host/.
+- protocol/ includes only base/ and protocol/ headers (and the standard library).
+- Nothing outside protocol/ declares a name that protocol/ declares (a command code, link
+  kind, reply byte or layout constant is declared once), and no host/ or tools/phone/ source
+  spells a command code as a number: no `case` with a number, no byte 0 compared with or set
+  to a number, no handler installed for a number (tests, and the files whose switches are on
+  other numberings, listed in OTHER_NUMBERINGS, are left out).
 - Every file and function named in ARCHITECTURE.md's traces exists, and every Class::Function
   of its handler table is defined under host/.
 
@@ -28,6 +34,25 @@ PLATFORM_SIDE = re.compile(r"^[^/]+/(linux|win32)/")
 LIBRARY_FOLDERS = ("framecodec/", "touchinject/", "slidelink/", "qrforge/", "webagent/",
                    "glview/", "install/", "service/", "tools/phone/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+PROTOCOL_MAY_INCLUDE = ("base/", "protocol/")
+# Sources whose switches and comparisons are on numberings other than the wire's.
+OTHER_NUMBERINGS = {
+    "host/dispatch/usage_to_scan.cpp": "HID usage ids",
+    "host/shell/system_description.cpp": "system version numbers",
+    "tools/phone/annexb_stream.cpp": "H.264 syntax values",
+}
+WIRE_CODE_FOLDERS = ("host/", "tools/phone/")
+TEST_SOURCE = re.compile(r"(_test\.cpp|_test_support\.h|_test_harness\.h|_test_fakes\.h)$")
+NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+)"
+NUMERIC_CODE = re.compile(
+    r"case\s+" + NUMBER + r"\s*:"                                       # case 19:
+    r"|\[\s*0\s*\]\s*(?:==|!=)\s*(?:0[xX][0-9A-Fa-f]+|[1-9]\d*)\b"  # bytes[0] == 19
+    r"|\[\s*0\s*\]\s*=\s*" + NUMBER + r"\s*;"                          # packet[0] = 19;
+    r"|SetHandler\(\s*" + NUMBER                                         # SetHandler(19, ...)
+    + r"|Code\(\)\s*(?:==|!=)\s*" + NUMBER)                              # Code() == 19
+DECLARED_NAME = re.compile(r"\b(k[A-Z]\w*)\s*=(?!=)")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
+STRING = re.compile(r'"(?:\\.|[^"\\])*"')
 TABLE_ROW = re.compile(r"^\|\s*[^|]*\|\s*`([^`]+)`\s*\|\s*`([^`]+)`\s*\|", re.MULTILINE)
 QUALIFIED = re.compile(r"`([A-Za-z_]\w*::[A-Za-z_~]\w*)`")
 
@@ -60,6 +85,38 @@ def check_includes(root, sources):
             for header in includes:
                 if header.startswith("host/"):
                     problems.append(f"{path}: a library includes {header} of the host")
+        if path.startswith("protocol/"):
+            for header in includes:
+                if not header.startswith(PROTOCOL_MAY_INCLUDE):
+                    problems.append(f"{path}: protocol/ includes {header}")
+    return problems
+
+
+def code_text(root, path):
+    """The source without its comments and string literals."""
+    text = (root / path).read_text(encoding="utf-8", errors="replace")
+    return STRING.sub('""', COMMENT.sub("", text))
+
+
+def check_wire_names(root, sources):
+    problems = []
+    protocol_names = set()
+    for path in sources:
+        if path.startswith("protocol/") and path.endswith(".h"):
+            protocol_names.update(DECLARED_NAME.findall(code_text(root, path)))
+    for path in sources:
+        if path.startswith("protocol/"):
+            continue
+        text = code_text(root, path)
+        for name in sorted(set(DECLARED_NAME.findall(text)) & protocol_names):
+            if re.search(r"(?:constexpr|const|enum|^\s*)[^;(){}]*\b" + name + r"\s*=(?!=)", text,
+                         re.MULTILINE):
+                problems.append(f"{path}: declares {name}, which protocol/ declares")
+        if (path.startswith(WIRE_CODE_FOLDERS) and path not in OTHER_NUMBERINGS
+                and not TEST_SOURCE.search(path)):
+            for match in NUMERIC_CODE.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                problems.append(f"{path}:{line}: a code spelled as a number: {match.group(0)}")
     return problems
 
 
@@ -103,12 +160,14 @@ def main():
     root = pathlib.Path(subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True,
                                        capture_output=True, text=True).stdout.strip())
     sources = tracked_sources(root)
-    problems = check_includes(root, sources) + check_map(root, set(sources))
+    problems = (check_includes(root, sources) + check_wire_names(root, sources)
+                + check_map(root, set(sources)))
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print(f"layout: {len(sources)} sources follow the include rules; the map's names exist")
+    print(f"layout: {len(sources)} sources follow the include rules and name the wire's codes "
+          f"from protocol/; the map's names exist")
     return 0
 
 

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Ipv4 kLoopback = MakeIpv4(127, 0, 0, 1);
-constexpr Ipv4 kAdmitted = MakeIpv4(127, 0, 0, 2);
+constexpr Ipv4 kAdmittedPhone = MakeIpv4(127, 0, 0, 2);
 constexpr Ipv4 kStranger = MakeIpv4(127, 0, 0, 3);
 
 Socket ConnectFrom(Ipv4 address, uint16_t port) {
@@ -31,7 +31,7 @@ bool ClosedByHost(Socket& socket) {
 
 class FeatureTransportTest : public ::testing::Test {
 protected:
-    CWifiNetwork_TCP transport{0, [](Ipv4 address) { return address == kAdmitted; }};
+    CWifiNetwork_TCP transport{0, [](Ipv4 address) { return address == kAdmittedPhone; }};
 };
 
 TEST_F(FeatureTransportTest, OnlyAnAdmittedPhoneIsAcceptedAndOnlyOne) {
@@ -44,12 +44,12 @@ TEST_F(FeatureTransportTest, OnlyAnAdmittedPhoneIsAcceptedAndOnlyOne) {
     EXPECT_TRUE(ClosedByHost(stranger));
     EXPECT_FALSE(transport.IsConnected());
 
-    Socket phone = ConnectFrom(kAdmitted, port);
+    Socket phone = ConnectFrom(kAdmittedPhone, port);
     EXPECT_EQ(transport.Accept(), 0);
     EXPECT_TRUE(transport.IsConnected());
 
     // A second admitted connection is refused; the first keeps working.
-    Socket second = ConnectFrom(kAdmitted, port);
+    Socket second = ConnectFrom(kAdmittedPhone, port);
     EXPECT_EQ(transport.Accept(), 1);
     EXPECT_TRUE(ClosedByHost(second));
 
@@ -89,7 +89,7 @@ TEST_F(FeatureTransportTest, StopLinkWakesAPendingAcceptAndReceive) {
     EXPECT_EQ(transport.Accept(), 2);
 
     CWifiNetwork_TCP connected{0, [](Ipv4) { return true; }};
-    Socket phone = ConnectFrom(kAdmitted, connected.Port());
+    Socket phone = ConnectFrom(kAdmittedPhone, connected.Port());
     ASSERT_EQ(connected.Accept(), 0);
     auto pending_receive = std::async(std::launch::async, [&] {
         uint8_t buffer[1024];
