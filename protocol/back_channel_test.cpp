@@ -7,13 +7,6 @@
 namespace quivan {
 namespace {
 
-CommandPacket PacketOf(const std::vector<uint8_t>& bytes) {
-    CommandPacket packet;
-    std::copy(bytes.begin(), bytes.end(), packet.bytes.begin());
-    packet.length = static_cast<int>(bytes.size());
-    return packet;
-}
-
 TEST(TypedCharacters, FieldByFieldAndOnlyWhatArrived) {
     const std::vector<uint8_t> packet = Spell({
         {8},           // command: type characters

@@ -8,13 +8,6 @@
 namespace quivan {
 namespace {
 
-CommandPacket PacketOf(const std::vector<uint8_t>& bytes) {
-    CommandPacket packet;
-    std::copy(bytes.begin(), bytes.end(), packet.bytes.begin());
-    packet.length = static_cast<int>(bytes.size());
-    return packet;
-}
-
 TEST(CommandPacket, TextCommandsAndThePingNameTheirLinkInTheLastByte) {
     for (uint8_t code :
          {kCmdNameText0, kCmdNameText1, kCmdClientOsText, kCmdPing, kCmdClientVersionText}) {

@@ -8,13 +8,6 @@
 namespace quivan {
 namespace {
 
-CommandPacket PacketOf(const std::vector<uint8_t>& bytes) {
-    CommandPacket packet;
-    std::copy(bytes.begin(), bytes.end(), packet.bytes.begin());
-    packet.length = static_cast<int>(bytes.size());
-    return packet;
-}
-
 TEST(FeatureStart, ScreenStreamFieldByField) {
     FeatureStart start;
     start.command = kCmdScreenStream;

@@ -2,12 +2,23 @@
 // one field a line.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
+#include "protocol/command_packet.h"
+
 namespace quivan {
+
+// A command packet as the queue hands it on: the bytes, zero past them.
+inline CommandPacket PacketOf(const std::vector<uint8_t>& bytes) {
+    CommandPacket packet;
+    std::copy(bytes.begin(), bytes.end(), packet.bytes.begin());
+    packet.length = static_cast<int>(bytes.size());
+    return packet;
+}
 
 inline std::vector<uint8_t> Be32(uint32_t value) {
     return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
