@@ -19,8 +19,11 @@
 #include <thread>
 
 #include "base/utf16.h"
+#include "testing/child_process.h"
 #include "testing/commands.h"
+#include "testing/eventually.h"
 #include "testing/host_process.h"
+#include "testing/machine_needs.h"
 #include "testing/temp_folder.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/phone_client.h"
@@ -505,6 +508,97 @@ TEST_F(FilesEndToEnd, CommandLineListsAndFetches) {
     EXPECT_EQ(status, 0) << fetched;
     std::ifstream copy(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "hello from the host");
+    // Its output is no terminal: no progress is drawn.
+    EXPECT_EQ(fetched, "19 of 19 bytes written to " + out.string() + "\n");
+}
+
+// What `files get` says and leaves behind when the host announces nothing or ends the stream
+// short of the size it announced: never a partial file under the target's name.
+TEST_F(FilesEndToEnd, CommandLineFetchesThatComeShortLeaveNoFile) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    std::ofstream(folder / "empty.txt").close();
+    size_t runs = 0;
+    // One fetch with quivan-phone, once the host has ended the channel of the one before.
+    auto get = [&](const std::string& path, const std::string& name) {
+        EXPECT_TRUE(WaitForTeardowns(runs++)) << host.Log();
+        return testing::RunToEnd({std::string(QUIVAN_BIN_DIR) + "/quivan-phone", "files", "get",
+                                  path, (out / name).string(), "--port",
+                                  std::to_string(host.PortBase())});
+    };
+    auto written = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    // Nothing there: 0 bytes announced, and the listing does not show the file.
+    const std::string missing = folder.string() + "\\missing.bin";
+    auto result = get(missing, "missing.bin");
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_EQ(result.output, "quivan-phone: the host announced 0 bytes for " + missing +
+                                 ": the file may be missing or unreadable; nothing written\n");
+    EXPECT_EQ(written(), std::vector<std::string>{});
+
+    // Files that the listing shows as empty are written empty, with the same warning: one that
+    // is empty, and one that tells no size.
+    for (const std::string& path :
+         {folder.string() + "\\empty.txt", std::string("/proc/version")}) {
+        result = get(path, "empty");
+        EXPECT_EQ(result.exit_code, 0) << result.output;
+        EXPECT_EQ(result.output,
+                  "quivan-phone: the host announced 0 bytes for " + path +
+                      " and lists it as an empty file; a file that is unreadable or tells no "
+                      "size (as under /proc) comes as 0 bytes too\n"
+                      "0 of 0 bytes written to " +
+                      (out / "empty").string() + "\n");
+        EXPECT_EQ(written(), std::vector<std::string>{"empty"});
+        EXPECT_EQ(fs::file_size(out / "empty"), 0u);
+        fs::remove(out / "empty");
+    }
+
+    // A kernel file that names a size it does not hold: the host ends the channel when it ends.
+    const fs::path kernel_file = "/sys/class/net/lo/mtu";
+    QUIVAN_NEEDS(fs::exists(kernel_file), kernel_file.string());
+    const auto announced = fs::file_size(kernel_file);
+    std::ifstream kernel(kernel_file);
+    const std::string held{std::istreambuf_iterator<char>(kernel), {}};
+    ASSERT_LT(held.size(), announced);
+    result = get(kernel_file.string(), "mtu");
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_EQ(result.output, "quivan-phone: the host ended the transfer after " +
+                                 std::to_string(held.size()) + " of " + std::to_string(announced) +
+                                 " bytes; nothing written\n");
+    EXPECT_EQ(written(), std::vector<std::string>{});
+
+    // A file that shrinks while it is fetched: cut once the first bytes have been written.
+    ASSERT_TRUE(WaitForTeardowns(runs)) << host.Log();
+    const fs::path shrinks = folder / "shrinks.bin";
+    std::ofstream(shrinks).close();
+    fs::resize_file(shrinks, uintmax_t{1} << 30);  // sparse: takes no room on the disk
+    testing::ChildProcess phone_tool;
+    ASSERT_TRUE(phone_tool.Start(
+        {std::string(QUIVAN_BIN_DIR) + "/quivan-phone", "--port", std::to_string(host.PortBase()),
+         "files", "get", folder.string() + "\\shrinks.bin", (out / "shrinks.bin").string()}));
+    ASSERT_TRUE(testing::Eventually([&] {
+        for (const auto& entry : fs::directory_iterator(out)) {
+            std::error_code error;
+            if (entry.path().filename().string().find("shrinks.bin") != std::string::npos &&
+                fs::file_size(entry.path(), error) > 0)
+                return true;
+        }
+        return false;
+    })) << phone_tool.Output();
+    fs::resize_file(shrinks, 0);
+    EXPECT_EQ(phone_tool.WaitForExit(20s), std::optional<int>(1)) << phone_tool.Output();
+    EXPECT_EQ(phone_tool.Output().rfind("quivan-phone: the host ended the transfer after ", 0), 0u)
+        << phone_tool.Output();
+    EXPECT_NE(phone_tool.Output().find(" of 1073741824 bytes; nothing written\n"),
+              std::string::npos)
+        << phone_tool.Output();
+    EXPECT_EQ(written(), std::vector<std::string>{});
 }
 
 // UTF-16LE bytes of an ASCII text, for the requests and records spelled out below.

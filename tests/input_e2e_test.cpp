@@ -168,8 +168,9 @@ TEST_F(InputEndToEnd, SystemCommandsOpenTheProgramOnPathAndOnlyLogPowerActions) 
 
     ASSERT_EQ(RunPhone("system 7", &output), 0) << output;
     EXPECT_TRUE(host.WaitForLog("no calculator could be opened")) << host.Log();
+    // Power commands go unasked only with --yes.
     for (const char* number : {"4", "5", "6"}) {
-        ASSERT_EQ(RunPhone(std::string("system ") + number, &output), 0) << output;
+        ASSERT_EQ(RunPhone(std::string("system ") + number + " --yes", &output), 0) << output;
     }
     EXPECT_TRUE(host.WaitForLog("restart asked for; not carried out")) << host.Log();
     EXPECT_TRUE(host.WaitForLog("power off asked for; not carried out")) << host.Log();

@@ -123,7 +123,8 @@ std::optional<std::vector<ListingEntry>> FeatureClient::List(std::u16string_view
 }
 
 std::optional<FetchResult> FeatureClient::Fetch(
-    std::u16string_view path, const std::function<bool(const uint8_t*, size_t)>& write) {
+    std::u16string_view path, const std::function<bool(const uint8_t*, size_t)>& write,
+    const std::function<void(uint64_t)>& announced) {
     if (!SendPacket(MakeFetchRequest(path)))
         return std::nullopt;
     uint8_t size[kFetchSizeBytes];
@@ -131,11 +132,14 @@ std::optional<FetchResult> FeatureClient::Fetch(
         return std::nullopt;
     FetchResult result;
     result.announced = ParseFetchSize(size);
+    if (announced)
+        announced(result.announced);
     std::vector<uint8_t> buffer(65536);
     while (result.received < result.announced) {
         size_t want = static_cast<size_t>(
             std::min<uint64_t>(buffer.size(), result.announced - result.received));
         int n = stream_.Receive(buffer.data(), want);
+        result.ended = n == 0;
         if (n <= 0)
             break;
         result.received += static_cast<uint64_t>(n);

@@ -24,6 +24,7 @@ using quivan::ListingEntry;
 struct FetchResult {
     uint64_t announced = 0;  // the size the host announced
     uint64_t received = 0;   // the bytes that came
+    bool ended = false;      // short of the size, the host ended the stream (no failure)
 };
 
 class FeatureClient {
@@ -42,9 +43,11 @@ public:
 
     // Command 0: the records, or nothing when the answer did not come whole.
     std::optional<std::vector<ListingEntry>> List(std::u16string_view path);
-    // Command 1: the content goes to write (false from it stops the fetch).
+    // Command 1: the content goes to write (false from it stops the fetch); announced, when
+    // given, hears the size before the content comes.
     std::optional<FetchResult> Fetch(std::u16string_view path,
-                                     const std::function<bool(const uint8_t*, size_t)>& write);
+                                     const std::function<bool(const uint8_t*, size_t)>& write,
+                                     const std::function<void(uint64_t)>& announced = {});
     // Commands 2 and 5: true when the host answered 3 (done), false for 4.
     std::optional<bool> Delete(std::u16string_view path);
     std::optional<bool> Rename(std::u16string_view from, std::u16string_view to);

@@ -2,24 +2,17 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <optional>
 
 #include "base/utf16.h"
+#include "tools/phone/command_line.h"
+#include "tools/phone/download_file.h"
 #include "tools/phone/feature_client.h"
+#include "tools/phone/transfer_progress.h"
 
 namespace quivan::phone {
 
 namespace {
-
-const char kFilesUsage[] =
-    "usage: quivan-phone [options] files ls PATH | get PATH OUT | rm PATH | mv FROM TO\n"
-    "       quivan-phone [options] paste TEXT...\n"
-    "  (the phone must have been admitted; \"\\\" lists the host's drives)\n";
-
-int Usage(const char* problem) {
-    std::fprintf(stderr, "quivan-phone: %s\n%s", problem, kFilesUsage);
-    return 2;
-}
 
 bool Open(FeatureClient& client) {
     std::string error;
@@ -62,25 +55,85 @@ int List(FeatureClient& client, const std::string& path) {
     return 0;
 }
 
+// Whether the listing of path's folder shows path as an empty file.
+bool ListedAsEmptyFile(FeatureClient& client, const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    if (separator == std::string::npos || separator + 1 == path.size())
+        return false;
+    std::string folder = path.substr(0, separator);
+    // A drive's or the root's own folder keeps its separator ("/", "C:\\").
+    if (folder.empty() || folder.back() == ':')
+        folder = path.substr(0, separator + 1);
+    const std::u16string name = Utf8ToUtf16(path.substr(separator + 1));
+    auto entries = client.List(Utf8ToUtf16(folder));
+    if (!entries)
+        return false;
+    for (const auto& entry : *entries) {
+        if (entry.name == name && !entry.IsDrive() && !entry.IsFolder() && entry.Size() == 0)
+            return true;
+    }
+    return false;
+}
+
 int Get(FeatureClient& client, const std::string& path, const std::string& out_path) {
-    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "quivan-phone: cannot write %s\n", out_path.c_str());
+    DownloadFile out;
+    std::string error;
+    if (!out.Open(out_path, &error)) {
+        std::fprintf(stderr, "quivan-phone: %s\n", error.c_str());
         return 1;
     }
-    auto result = client.Fetch(Utf8ToUtf16(path), [&](const uint8_t* bytes, size_t count) {
-        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-        return static_cast<bool>(out);
-    });
-    out.close();
+    std::optional<TransferProgress> progress;
+    uint64_t received = 0;
+    auto result = client.Fetch(
+        Utf8ToUtf16(path),
+        [&](const uint8_t* bytes, size_t count) {
+            received += count;
+            progress->Update(received);
+            return out.Write(bytes, count);
+        },
+        [&](uint64_t announced) { progress.emplace(announced); });
+    if (progress)
+        progress->Finish();
     if (!result) {
         std::fprintf(stderr, "quivan-phone: no answer to the fetch\n");
         return 1;
     }
+    const auto announced = static_cast<unsigned long long>(result->announced);
+    if (!out.Error().empty()) {
+        std::fprintf(stderr, "quivan-phone: %s\n", out.Error().c_str());
+        return 1;
+    }
+    if (result->received < result->announced) {
+        std::fprintf(stderr, "quivan-phone: %s after %llu of %llu bytes; nothing written\n",
+                     result->ended ? "the host ended the transfer"
+                                   : "the transfer broke off (no data within 5 s, or the "
+                                     "connection failed)",
+                     static_cast<unsigned long long>(result->received), announced);
+        return 1;
+    }
+    // The host announces 0 bytes for a file it cannot open as well as for an empty one: only
+    // the listing tells them apart.
+    if (result->announced == 0) {
+        if (!ListedAsEmptyFile(client, path)) {
+            std::fprintf(stderr,
+                         "quivan-phone: the host announced 0 bytes for %s: the file may be "
+                         "missing or unreadable; nothing written\n",
+                         path.c_str());
+            return 1;
+        }
+        std::fprintf(stderr,
+                     "quivan-phone: the host announced 0 bytes for %s and lists it as an empty "
+                     "file; a file that is unreadable or tells no size (as under /proc) comes as "
+                     "0 bytes too\n",
+                     path.c_str());
+    }
+    if (!out.Keep(&error)) {
+        std::fprintf(stderr, "quivan-phone: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("%llu of %llu bytes written to %s\n",
-                static_cast<unsigned long long>(result->received),
-                static_cast<unsigned long long>(result->announced), out_path.c_str());
-    return result->received == result->announced && out ? 0 : 1;
+                static_cast<unsigned long long>(result->received), announced, out_path.c_str());
+    return 0;
 }
 
 int Status(const std::optional<bool>& done, const char* what) {
@@ -96,13 +149,13 @@ int Status(const std::optional<bool>& done, const char* what) {
 
 int RunFilesCommand(PhoneClient& phone, const std::vector<std::string>& words) {
     if (words.empty())
-        return Usage("files needs ls, get, rm or mv");
+        return UsageError("files needs ls, get, rm or mv");
     const std::string& verb = words[0];
     const size_t arguments = words.size() - 1;
     const bool known = (verb == "ls" && arguments == 1) || (verb == "get" && arguments == 2) ||
                        (verb == "rm" && arguments == 1) || (verb == "mv" && arguments == 2);
     if (!known)
-        return Usage(("wrong arguments for files " + verb).c_str());
+        return UsageError(("wrong arguments for files " + verb).c_str());
     FeatureClient client(phone);
     if (!Open(client))
         return 1;
@@ -117,7 +170,7 @@ int RunFilesCommand(PhoneClient& phone, const std::vector<std::string>& words) {
 
 int RunPasteCommand(PhoneClient& phone, const std::vector<std::string>& words) {
     if (words.empty())
-        return Usage("paste needs a text");
+        return UsageError("paste needs a text");
     std::string text;
     for (const auto& word : words)
         text += (text.empty() ? "" : " ") + word;

@@ -1,5 +1,7 @@
 #include "tools/phone/input_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include "protocol/command_codes.h"
 #include "protocol/input_commands.h"
 #include "protocol/reply_bytes.h"
+#include "tools/phone/command_line.h"
 
 namespace quivan::phone {
 
@@ -32,7 +35,9 @@ const char kInputCommandUsage[] =
     "                           move the pointer to X, Y as fractions 0..1 of the screen\n"
     "                           width and height, and click a button there\n"
     "  system N                 system command N (1 files, 2 media player, 3 spreadsheet,\n"
-    "                           4 restart, 5 power off, 6 shut down, 7 calculator)\n";
+    "                           4 restart, 5 power off, 6 shut down, 7 calculator); 4, 5\n"
+    "                           and 6 ask \"really ...?\" on a terminal, and without one are\n"
+    "                           sent only with --yes\n";
 
 namespace {
 
@@ -47,15 +52,46 @@ int Fail(const char* text) {
     return 1;
 }
 
-int BadArguments(const std::string& text) {
-    std::fprintf(stderr, "quivan-phone: %s\n%s", text.c_str(), kInputCommandUsage);
-    return 2;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// What a power command does, for its question; nothing for the other system commands.
+const char* PowerCommandWhat(uint8_t number) {
+    switch (number) {
+        case kSystemRestart:
+            return "restart";
+        case kSystemPowerOff:
+            return "power off";
+        case kSystemShutDown:
+            return "shut down";
+        default:
+            return nullptr;
+    }
+}
+
+// Asks on the terminal before a power command is sent: 0 to send it, else the exit code.
+int ConfirmPowerCommand(uint8_t number, bool yes) {
+    const char* what = PowerCommandWhat(number);
+    if (!what || yes)
+        return 0;
+    if (isatty(STDIN_FILENO) != 1) {
+        std::fprintf(stderr,
+                     "quivan-phone: system %u would %s the host's computer; with no terminal to "
+                     "ask on, it is sent only with --yes\n",
+                     number, what);
+        return 2;
+    }
+    std::fprintf(stderr, "really %s the host's computer? [y/N] ", what);
+    std::fflush(stderr);
+    char answer[64] = {};
+    const std::string said = std::fgets(answer, sizeof answer, stdin) ? Lower(answer) : "";
+    if (said == "y\n" || said == "yes\n")
+        return 0;
+    std::fprintf(stderr, "quivan-phone: not sent\n");
+    return 1;
 }
 
 // A whole number in [low, high], decimal or 0x hex.
@@ -217,7 +253,8 @@ bool Admit(PhoneClient& phone) {
 
 struct Plan {
     std::vector<std::vector<uint8_t>> packets;
-    std::string done;  // what to print once the host handled them
+    std::string done;           // what to print once the host handled them
+    uint8_t system_number = 0;  // of the system command
 };
 
 // The packets of one input command; nothing (with the problem in `problem`) for wrong words.
@@ -367,7 +404,8 @@ std::optional<Plan> PlanCommand(const std::string& command, const std::vector<st
             problem = "system needs a number from 0 to 255";
             return std::nullopt;
         }
-        plan.packets.push_back(MakeSystemCommand(static_cast<uint8_t>(*number)));
+        plan.system_number = static_cast<uint8_t>(*number);
+        plan.packets.push_back(MakeSystemCommand(plan.system_number));
         plan.done = "system command " + words[0];
         return plan;
     }
@@ -449,7 +487,7 @@ std::optional<TypedKey> KeyForCharacter(char character) {
 }
 
 int RunInputCommand(PhoneClient& phone, const std::string& command,
-                    const std::vector<std::string>& words) {
+                    const std::vector<std::string>& words, bool yes) {
     static const char* const kCommands[] = {"mouse",   "key",     "type",  "media",
                                             "gamepad", "pointer", "system"};
     if (std::find_if(std::begin(kCommands), std::end(kCommands),
@@ -468,7 +506,11 @@ int RunInputCommand(PhoneClient& phone, const std::string& command,
     std::string problem;
     auto plan = PlanCommand(command, rest, problem);
     if (!plan)
-        return BadArguments(problem);
+        return UsageError(problem);
+    if (command == "system") {
+        if (int refused = ConfirmPowerCommand(plan->system_number, yes); refused != 0)
+            return refused;
+    }
     if (connect && !Admit(phone))
         return 1;
     if (!SendAndSettle(phone, plan->packets))

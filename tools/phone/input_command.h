@@ -15,9 +15,11 @@ namespace quivan::phone {
 extern const char kInputCommandUsage[];
 
 // Runs `command` with its words: 0 on success, 1 when the host did not admit the phone or
-// did not answer, 2 for wrong arguments, -1 when `command` is not an input command.
+// did not answer, 2 for wrong arguments, -1 when `command` is not an input command. A power
+// command (system 4, 5, 6: restart, power off, shut down) is sent only after "y" on the
+// terminal, or at once with yes; without a terminal and without yes it is refused with 2.
 int RunInputCommand(PhoneClient& phone, const std::string& command,
-                    const std::vector<std::string>& words);
+                    const std::vector<std::string>& words, bool yes = false);
 
 // Packets of the input commands, as a phone builds them.
 std::vector<uint8_t> MakeMouseReport(uint8_t buttons, int8_t dx, int8_t dy, int8_t wheel);

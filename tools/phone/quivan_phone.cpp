@@ -10,6 +10,7 @@
 #include "protocol/command_codes.h"
 #include "protocol/discovery.h"
 #include "protocol/reply_bytes.h"
+#include "tools/phone/command_line.h"
 #include "tools/phone/files_command.h"
 #include "tools/phone/input_command.h"
 #include "tools/phone/phone_client.h"
@@ -25,7 +26,7 @@ using namespace quivan::phone;
 using std::chrono::milliseconds;
 
 const char kUsage[] =
-    "usage: quivan-phone [--host ADDRESS] [--bind ADDRESS] [--port N] [--timeout MS] COMMAND\n"
+    "usage: quivan-phone [options] COMMAND [ARGUMENTS] [options]\n"
     "commands:\n"
     "  discover                 ask every host on the network (or --host) to answer\n"
     "  ping                     send a ping and wait for its answer\n"
@@ -39,24 +40,37 @@ const char kUsage[] =
     "                           download the phone app the host offers into OUT\n"
     "  qr TEXT OUT.png          draw TEXT as a QR code (with the host's qrforge library)\n"
     "  files ls PATH | get PATH OUT | rm PATH | mv FROM TO\n"
-    "                           browse the host's files over the feature connection\n"
+    "                           browse the host's files over the feature connection (\"\\\"\n"
+    "                           lists the host's drives); OUT is written only once the\n"
+    "                           whole file came\n"
     "  paste TEXT               put TEXT on the host's clipboard and paste it\n"
-    "options:\n"
+    "options, before or after the command (after \"--\" every word is an argument):\n"
     "  --host ADDRESS   the host (default 127.0.0.1; discover defaults to 255.255.255.255)\n"
     "  --bind ADDRESS   this phone's own address (default: any; 127.0.0.2 when the host\n"
     "                   is on this machine), e.g. 127.0.0.3 for a second phone\n"
-    "  --port N         the host's command port, where answers come back too (28451)\n"
-    "  --timeout MS     how long to wait for answers (default 1000)\n";
+    "  --port N         the host's command port, where answers come back too (28451; a\n"
+    "                   host started with --port-base N is reached with --port N)\n"
+    "  --timeout MS     how long to wait for answers (default 1000)\n"
+    "  --yes            send system 4, 5 and 6 (restart, power off, shut down) unasked\n"
+    "  --help, -h       this text\n";
 
-int Usage(const char* problem) {
-    if (problem)
-        std::fprintf(stderr, "quivan-phone: %s\n", problem);
-    std::fputs(kUsage, stderr);
-    std::fputs(kInputCommandUsage, stderr);
-    std::fputs(kScreenCommandUsage, stderr);
-    std::fputs(kVideoCommandUsage, stderr);
-    std::fputs(kSlidesCommandUsage, stderr);
-    return 2;
+const char kUsageEnd[] =
+    "files get, update-client and video show their progress on a terminal (standard error).\n"
+    "exit code: 0 done, 1 failed or no answer, 2 a wrong command line\n";
+
+void PrintUsage() {
+    std::fputs(kUsage, stdout);
+    std::fputs(kInputCommandUsage, stdout);
+    std::fputs(kScreenCommandUsage, stdout);
+    std::fputs(kVideoCommandUsage, stdout);
+    std::fputs(kSlidesCommandUsage, stdout);
+    std::fputs(kUsageEnd, stdout);
+}
+
+int NoAnswer(milliseconds timeout, const char* to = nullptr) {
+    std::fprintf(stderr, "quivan-phone: no answer within %lld ms%s%s\n",
+                 static_cast<long long>(timeout.count()), to ? " to " : "", to ? to : "");
+    return 1;
 }
 
 void PrintDatagram(const Datagram& datagram) {
@@ -84,55 +98,54 @@ int PrintAnswers(PhoneClient& phone, milliseconds timeout) {
 bool AskText(PhoneClient& phone, uint8_t code, const std::string& text, milliseconds timeout) {
     auto answer = phone.Ask(MakeTextCommand(code, text), timeout);
     if (!answer || answer->bytes != std::vector<uint8_t>{kReplyTextStored}) {
-        std::fprintf(stderr, "quivan-phone: no answer to text command %u\n", code);
+        NoAnswer(timeout, ("text command " + std::to_string(code)).c_str());
         return false;
     }
     return true;
 }
 
+// The first datagram within the time that is the answer wanted; others are passed over.
+std::optional<Datagram> AwaitAnswer(PhoneClient& phone, const std::vector<uint8_t>& wanted,
+                                    milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        auto datagram = phone.Receive(left);
+        if (!datagram || datagram->bytes == wanted)
+            return datagram;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    PhoneOptions options;
-    bool host_given = false;
-    bool bind_given = false;
-    milliseconds timeout(1000);
-    int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        std::string option = argv[i];
-        if (option == "--help")
-            return Usage(nullptr), 0;
-        if (i + 1 >= argc)
-            return Usage(("missing value after " + option).c_str());
-        std::string value = argv[++i];
-        if (option == "--host" || option == "--bind") {
-            auto address = ParseIpv4(value);
-            if (!address)
-                return Usage(("not an IPv4 address: " + value).c_str());
-            (option == "--host" ? options.host_address : options.bind_address) = *address;
-            host_given = host_given || option == "--host";
-            bind_given = bind_given || option == "--bind";
-        } else if (option == "--port") {
-            int port = std::atoi(value.c_str());
-            if (port < 1 || port > 65535)
-                return Usage("--port needs 1 to 65535");
-            options.port = static_cast<uint16_t>(port);
-        } else if (option == "--timeout") {
-            timeout = milliseconds(std::atoi(value.c_str()));
-        } else {
-            return Usage(("unknown option " + option).c_str());
-        }
+    CommandLine line;
+    std::string problem;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &line, &problem))
+        return UsageError(problem);
+    if (line.help) {
+        PrintUsage();
+        return 0;
     }
-    if (i >= argc)
-        return Usage("no command");
-    std::string command = argv[i++];
-    std::vector<std::string> words(argv + i, argv + argc);
+    const std::string& command = line.command;
+    const std::vector<std::string>& words = line.words;
+    const milliseconds timeout = line.timeout;
+    PhoneOptions options = line.phone;
+    if ((command == "discover" || command == "ping") && !words.empty())
+        return UsageError(command + " takes no arguments");
+    if (command == "hello" && words.size() != 3)
+        return UsageError("hello needs NAME, OS and VERSION");
+    if (command == "raw" && words.empty())
+        return UsageError("raw needs hex bytes, e.g. raw 08");
 
     if (command == "qr")
         return RunQrCommand(words);
-    if (command == "discover" && !host_given)
+    if (command == "discover" && !line.host_given)
         options.host_address = 0xFFFFFFFF;
-    if (!bind_given && (options.host_address >> 24) == 127) {
+    if (!line.bind_given && (options.host_address >> 24) == 127) {
         // A phone on the host's own machine needs an address of its own, or the host's
         // command socket and the phone's reply socket would share one address and port.
         options.bind_address = options.host_address == MakeIpv4(127, 0, 0, 2)
@@ -146,7 +159,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (command == "discover" && words.empty()) {
+    if (command == "discover") {
         uint8_t id[8];
         std::random_device random;
         for (auto& byte : id)
@@ -164,8 +177,10 @@ int main(int argc, char** argv) {
                         ConnectionPolicyText(answer->policy));
             ++hosts;
         }
-        if (hosts == 0)
-            std::fprintf(stderr, "quivan-phone: no host answered\n");
+        if (hosts == 0) {
+            std::fprintf(stderr, "quivan-phone: no host answered within %lld ms\n",
+                         static_cast<long long>(timeout.count()));
+        }
         return hosts > 0 ? 0 : 1;
     }
     if (command == "connect") {
@@ -173,8 +188,10 @@ int main(int argc, char** argv) {
         std::string name = "quivan-phone";
         uint8_t id[8] = {'q', 'u', 'i', 'v', 'a', 'n', 0, 1};
         for (size_t w = 0; w < words.size(); w += 2) {
+            if (words[w].rfind("--", 0) != 0)
+                return UsageError("connect takes no arguments");
             if (w + 1 >= words.size())
-                return Usage(("missing value after " + words[w]).c_str());
+                return UsageError("missing value after " + words[w]);
             const std::string& value = words[w + 1];
             if (words[w] == "--password") {
                 password = value;
@@ -183,10 +200,10 @@ int main(int argc, char** argv) {
             } else if (words[w] == "--id") {
                 auto bytes = ParseHex(value);
                 if (!bytes || bytes->size() != 8)
-                    return Usage("--id needs 16 hex digits");
+                    return UsageError("--id needs 16 hex digits");
                 std::memcpy(id, bytes->data(), 8);
             } else {
-                return Usage(("unknown connect option " + words[w]).c_str());
+                return UsageError("unknown option " + words[w]);
             }
         }
         auto answer =
@@ -196,28 +213,29 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             answer = phone.Receive(std::chrono::minutes(5));  // the user decides
         }
-        if (!answer || answer->bytes.size() != 1) {
-            std::fprintf(stderr, "quivan-phone: no answer to the admission request\n");
-            return 1;
-        }
+        if (!answer || answer->bytes.size() != 1)
+            return NoAnswer(timeout, "the admission request");
         uint8_t result = answer->bytes[0];
         std::printf("%u %s\n", result, AdmissionResultText(result));
         return result == kAdmitted ? 0 : 1;
     }
-    if (command == "ping" && words.empty()) {
-        auto start = std::chrono::steady_clock::now();
-        auto answer = phone.Ask(MakePing(), timeout);
-        if (!answer || answer->bytes != std::vector<uint8_t>{kReplyPing}) {
-            std::fprintf(stderr, "quivan-phone: no answer to the ping\n");
+    if (command == "ping") {
+        const auto start = std::chrono::steady_clock::now();
+        phone.Drain();
+        if (!phone.Send(MakePing())) {
+            std::fprintf(stderr, "quivan-phone: send failed\n");
             return 1;
         }
+        auto answer = AwaitAnswer(phone, {kReplyPing}, timeout);
+        if (!answer)
+            return NoAnswer(timeout);
         auto took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         std::printf("answer 01 from %s in %.3f ms\n", FormatIpv4(answer->from).c_str(),
                     took.count());
         return 0;
     }
-    if (command == "hello" && words.size() == 3) {
+    if (command == "hello") {
         std::string make = words[0], model;
         if (auto space = make.find(' '); space != std::string::npos) {
             model = make.substr(space + 1);
@@ -235,19 +253,18 @@ int main(int argc, char** argv) {
         PrintAnswers(phone, timeout);
         return 0;
     }
-    if (command == "raw" && words.size() >= 1) {
+    if (command == "raw") {
         std::string hex;
         for (const auto& word : words)
             hex += word + " ";
         auto bytes = ParseHex(hex);
         if (!bytes || bytes->empty())
-            return Usage("raw needs hex bytes, e.g. raw 08");
+            return UsageError("raw needs hex bytes, e.g. raw 08");
         if (!phone.Send(*bytes)) {
             std::fprintf(stderr, "quivan-phone: send failed\n");
             return 1;
         }
-        PrintAnswers(phone, timeout);
-        return 0;
+        return PrintAnswers(phone, timeout) > 0 ? 0 : NoAnswer(timeout);
     }
     if (command == "files")
         return RunFilesCommand(phone, words);
@@ -255,7 +272,7 @@ int main(int argc, char** argv) {
         return RunPasteCommand(phone, words);
     if (command == "update-client")
         return RunUpdateClientCommand(phone, words, timeout);
-    if (int result = RunInputCommand(phone, command, words); result >= 0)
+    if (int result = RunInputCommand(phone, command, words, line.yes); result >= 0)
         return result;
     if (command == "screen")
         return RunScreenCommand(phone, words);
@@ -263,5 +280,5 @@ int main(int argc, char** argv) {
         return RunVideoCommand(phone, words);
     if (command == "slides")
         return RunSlidesCommand(phone, words);
-    return Usage(("unknown command or wrong arguments: " + command).c_str());
+    return UsageError("unknown command " + command);
 }

@@ -11,6 +11,7 @@
 #include "protocol/feature_start.h"
 #include "protocol/link_kind.h"
 #include "protocol/touch.h"
+#include "tools/phone/command_line.h"
 #include "tools/phone/feature_client.h"
 #include "tools/phone/screen_decoder.h"
 
@@ -45,11 +46,6 @@ struct Options {
     std::filesystem::path h264_file;
 };
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "quivan-phone: %s\n%s", problem.c_str(), kScreenCommandUsage);
-    return 2;
-}
-
 std::optional<uint32_t> ParseNumber(const std::string& text) {
     if (text.empty() || text.size() > 10 ||
         text.find_first_not_of("0123456789") != std::string::npos)
@@ -72,7 +68,7 @@ std::optional<float> ParseFraction(const std::string& text) {
 std::optional<Options> ParseOptions(const std::vector<std::string>& words, int* usage_code) {
     Options options;
     auto fail = [&](const std::string& problem) -> std::optional<Options> {
-        *usage_code = Usage(problem);
+        *usage_code = UsageError(problem);
         return std::nullopt;
     };
     for (size_t w = 0; w < words.size(); w += 2) {
@@ -114,7 +110,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& words, int* 
         } else if (option == "--h264-file") {
             options.h264_file = value;
         } else {
-            return fail("unknown screen option " + option);
+            return fail("unknown option " + option);
         }
     }
     if (options.out.empty())

@@ -11,6 +11,7 @@
 #include "protocol/input_commands.h"
 #include "protocol/link_kind.h"
 #include "protocol/presentation.h"
+#include "tools/phone/command_line.h"
 
 namespace quivan::phone {
 
@@ -84,12 +85,6 @@ std::string CheckStep(Step& step) {
         return "";
     }
     return "unknown step " + verb;
-}
-
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "quivan-phone: %s\nusage: quivan-phone [options] ...\n%s", problem.c_str(),
-                 kSlidesCommandUsage);
-    return 2;
 }
 
 void PrintNotes(int deck, const DeckDetail& detail) {
@@ -296,7 +291,7 @@ int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) 
     std::optional<std::string> steps_text;
     for (size_t i = 0; i < words.size(); i += 2) {
         if (i + 1 >= words.size())
-            return Usage("missing value after " + words[i]);
+            return UsageError("missing value after " + words[i]);
         const std::string& value = words[i + 1];
         if (words[i] == "--steps") {
             steps_text = value;
@@ -304,7 +299,7 @@ int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) 
         }
         auto number = Number(value);
         if (!number)
-            return Usage(words[i] + " needs a number");
+            return UsageError(words[i] + " needs a number");
         if (words[i] == "--width") {
             width = *number;
         } else if (words[i] == "--pace") {
@@ -312,11 +307,11 @@ int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) 
         } else if (words[i] == "--wait") {
             wait = std::chrono::milliseconds(*number);
         } else {
-            return Usage("unknown slides option " + words[i]);
+            return UsageError("unknown option " + words[i]);
         }
     }
     if (!steps_text)
-        return Usage("slides needs --steps");
+        return UsageError("slides needs --steps");
     std::vector<Step> steps;
     std::istringstream list(*steps_text);
     for (std::string text; std::getline(list, text, ';');) {
@@ -324,11 +319,11 @@ int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) 
         if (step.words.empty())
             continue;
         if (std::string problem = CheckStep(step); !problem.empty())
-            return Usage(problem);
+            return UsageError(problem);
         steps.push_back(std::move(step));
     }
     if (steps.empty())
-        return Usage("slides needs at least one step");
+        return UsageError("slides needs at least one step");
 
     FeatureClient feature(phone, wait);
     std::string error;

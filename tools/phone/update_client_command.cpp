@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "base/png_writer.h"
@@ -13,6 +12,9 @@
 #include "protocol/link_kind.h"
 #include "protocol/reply_bytes.h"
 #include "qrforge/qrforge_api.h"
+#include "tools/phone/command_line.h"
+#include "tools/phone/download_file.h"
+#include "tools/phone/transfer_progress.h"
 
 namespace quivan::phone {
 
@@ -38,13 +40,13 @@ bool ReceiveExactly(Socket& socket, uint8_t* buffer, size_t count) {
 
 int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& words,
                            std::chrono::milliseconds timeout) {
-    if (words.empty())
-        return Fail("update-client needs the file to write the package to");
+    if (words.empty() || words[0].rfind("--", 0) == 0)
+        return UsageError("update-client needs the file to write the package to");
     std::string os = "Android (quivan-phone)";
     if (words.size() == 3 && words[1] == "--os") {
         os = words[2];
     } else if (words.size() != 1) {
-        return Fail("usage: update-client OUT [--os TEXT]");
+        return UsageError("update-client takes one file and --os TEXT");
     }
     auto stored = phone.Ask(MakeTextCommand(kCmdClientOsText, os), timeout);
     if (!stored)
@@ -71,25 +73,33 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
         return Fail("the host closed the connection without a package");
     }
     const uint64_t size = ParsePackageSize(size_bytes);
-    std::ofstream out(words[0], std::ios::binary);
-    if (!out)
-        return Fail(("cannot write " + words[0]).c_str());
+    DownloadFile out;
+    std::string error;
+    if (!out.Open(words[0], &error))
+        return Fail(error.c_str());
+    TransferProgress progress(size);
     std::vector<uint8_t> buffer(65536);
     uint64_t received = 0;
     while (received < size) {
         int n = connection.Receive(buffer.data(), buffer.size());
         if (n <= 0)
             break;
-        out.write(reinterpret_cast<const char*>(buffer.data()), n);
+        if (!out.Write(buffer.data(), static_cast<size_t>(n)))
+            break;
         received += static_cast<uint64_t>(n);
+        progress.Update(received);
     }
-    out.close();
+    progress.Finish();
+    if (!out.Error().empty())
+        return Fail(out.Error().c_str());
     if (received != size) {
-        std::fprintf(stderr, "quivan-phone: package cut short: %llu of %llu bytes\n",
-                     static_cast<unsigned long long>(received),
-                     static_cast<unsigned long long>(size));
+        std::fprintf(
+            stderr, "quivan-phone: the download ended after %llu of %llu bytes; nothing written\n",
+            static_cast<unsigned long long>(received), static_cast<unsigned long long>(size));
         return 1;
     }
+    if (!out.Keep(&error))
+        return Fail(error.c_str());
     std::printf("received the %llu-byte package into %s\n", static_cast<unsigned long long>(size),
                 words[0].c_str());
     return 0;
@@ -97,7 +107,7 @@ int RunUpdateClientCommand(PhoneClient& phone, const std::vector<std::string>& w
 
 int RunQrCommand(const std::vector<std::string>& words) {
     if (words.size() != 2)
-        return Fail("usage: qr TEXT OUT.png");
+        return UsageError("qr needs TEXT and OUT.png");
     SharedLibrary library;
     if (!library.Load(SharedLibrary::BesideProgram(kQrforgeLibraryName))) {
         return Fail(("cannot load qrforge: " + library.Error()).c_str());

@@ -13,6 +13,8 @@
 #include "protocol/link_kind.h"
 #include "protocol/reply_bytes.h"
 #include "protocol/video_chunk.h"
+#include "tools/phone/command_line.h"
+#include "tools/phone/transfer_progress.h"
 
 namespace quivan::phone {
 
@@ -20,11 +22,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kDefaultHold(2000);
 constexpr std::chrono::milliseconds kAnswerWait(2000);
-
-int Usage(const char* problem) {
-    std::fprintf(stderr, "quivan-phone: %s\n%s", problem, kVideoCommandUsage);
-    return 2;
-}
 
 }  // namespace
 
@@ -71,6 +68,8 @@ bool SendVideoChunks(FeatureClient& client, const AnnexBStream& stream,
         if (!client.SendStream(chunk.data(), chunk.size()))
             return false;
         at += length;
+        if (options.sent)
+            options.sent(at);
     }
     return true;
 }
@@ -92,29 +91,39 @@ bool SendVideoControl(PhoneClient& phone, uint8_t value, std::chrono::millisecon
 }
 
 int RunVideoCommand(PhoneClient& phone, const std::vector<std::string>& words) {
-    if (words.empty())
-        return Usage("video needs a file");
+    if (words.empty() || words[0].rfind("--", 0) == 0)
+        return UsageError("video needs a file");
     int rotate = -1;
     VideoSendOptions options;
     std::chrono::milliseconds hold = kDefaultHold;
     bool fps_given = false;
     for (size_t w = 1; w < words.size(); w += 2) {
+        if (words[w].rfind("--", 0) != 0)
+            return UsageError("video takes one file");
         if (w + 1 >= words.size())
-            return Usage(("missing value after " + words[w]).c_str());
+            return UsageError("missing value after " + words[w]);
         const std::string& value = words[w + 1];
         if (words[w] == "--rotate") {
             if (value != "0" && value != "1" && value != "3")
-                return Usage("--rotate takes 0, 1 or 3");
+                return UsageError("--rotate takes 0, 1 or 3");
             rotate = std::atoi(value.c_str());
         } else if (words[w] == "--fps") {
-            options.frame_rate = std::atof(value.c_str());
+            char* end = nullptr;
+            options.frame_rate = std::strtod(value.c_str(), &end);
             fps_given = true;
-            if (!(options.frame_rate > 0 && options.frame_rate <= 1000))
-                return Usage("--fps takes a rate above 0 and up to 1000");
+            if (value.empty() || *end != '\0' ||
+                !(options.frame_rate > 0 && options.frame_rate <= 1000))
+                return UsageError("--fps takes a rate above 0 and up to 1000");
         } else if (words[w] == "--hold") {
-            hold = std::chrono::milliseconds(std::atoi(value.c_str()));
+            auto milliseconds = ParseWholeNumber(value, 0, 3600000);
+            if (!milliseconds) {
+                return UsageError(
+                    "--hold needs a whole number of milliseconds from 0 to 3600000, not \"" +
+                    value + "\"");
+            }
+            hold = std::chrono::milliseconds(*milliseconds);
         } else {
-            return Usage(("unknown video option " + words[w]).c_str());
+            return UsageError("unknown option " + words[w]);
         }
     }
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(words[0]);
@@ -142,7 +151,11 @@ int RunVideoCommand(PhoneClient& phone, const std::vector<std::string>& words) {
                 stream->picture_starts.size(), stream->bytes.size(),
                 stream->frame_rate > 0 ? stream->frame_rate : options.frame_rate);
     std::fflush(stdout);
-    if (!SendVideoChunks(client, *stream, options)) {
+    TransferProgress progress(stream->bytes.size());
+    options.sent = [&progress](uint64_t sent) { progress.Update(sent); };
+    const bool sent = SendVideoChunks(client, *stream, options);
+    progress.Finish();
+    if (!sent) {
         std::fprintf(stderr, "quivan-phone: the host closed the video connection\n");
         return 1;
     }

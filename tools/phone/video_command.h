@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct VideoSendOptions {
     // 0: twice the stream's average picture, so that chunks cut pictures and hold several.
     uint32_t largest_chunk = 0;
     uint32_t seed = 1;
+    // When given, hears the stream's bytes sent so far after each chunk.
+    std::function<void(uint64_t)> sent;
 };
 
 // Command 21 on the stream link with a non-zero codec byte.
