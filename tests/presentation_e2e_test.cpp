@@ -124,8 +124,14 @@ protected:
 TEST_F(PresentationEndToEnd, PhoneListsFetchesReadsNotesRunsTheShowAndEndsIt) {
     const TestDeck four = FourByThreeDeck();
     std::string output;
-    ASSERT_EQ(RunPhone("slides --steps list", &output), 0) << output << host.Log();
+    // A step that names a deck the listing did not return is warned about (and sent).
+    ASSERT_EQ(RunPhone("slides --pace 100 --steps 'list; select 7'", &output), 0)
+        << output << host.Log();
     EXPECT_NE(output.find("2 decks"), std::string::npos) << output;
+    EXPECT_NE(output.find("quivan-phone: warning: deck 7 is not in the listing, which returned 2 "
+                          "decks\n"),
+              std::string::npos)
+        << output;
     int deck = IndexIn(output, four.file_name);
     ASSERT_GE(deck, 0) << output;
 

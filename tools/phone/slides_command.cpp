@@ -98,10 +98,24 @@ void PrintNotes(int deck, const DeckDetail& detail) {
     }
 }
 
-// Runs one step; false when it failed (the reason printed).
-bool RunStep(SlidesClient& slides, const Step& step) {
+// The deck and slide a step names, when it names a deck.
+std::optional<std::pair<int, std::optional<int>>> NamedDeck(const Step& step) {
     const std::string& verb = step.words[0];
     const std::vector<int>& n = step.numbers;
+    if (verb == "picture" || verb == "show" || verb == "select" || verb == "notes") {
+        return std::make_pair(n[0], n.size() > 1 ? std::optional<int>(n[1]) : std::nullopt);
+    }
+    return std::nullopt;
+}
+
+// Runs one step; false when it failed (the reason printed).
+bool RunStep(SlidesClient& slides, SlidesSessionDecks& decks, const Step& step) {
+    const std::string& verb = step.words[0];
+    const std::vector<int>& n = step.numbers;
+    if (auto named = NamedDeck(step)) {
+        if (std::string warning = decks.Warning(named->first, named->second); !warning.empty())
+            std::fprintf(stderr, "quivan-phone: warning: %s\n", warning.c_str());
+    }
     auto sent = [&](bool ok) {
         if (!ok)
             std::fprintf(stderr, "quivan-phone: %s could not be sent\n", verb.c_str());
@@ -115,6 +129,7 @@ bool RunStep(SlidesClient& slides, const Step& step) {
             std::fprintf(stderr, "quivan-phone: no listing came\n");
             return false;
         }
+        decks.Listed(names->size());
         std::printf("%zu decks\n", names->size());
         for (size_t i = 0; i < names->size(); ++i)
             std::printf("  %zu: %s\n", i, Utf16ToUtf8((*names)[i]).c_str());
@@ -144,6 +159,7 @@ bool RunStep(SlidesClient& slides, const Step& step) {
             std::fprintf(stderr, "quivan-phone: no notes of deck %d came\n", n[0]);
             return false;
         }
+        decks.Counted(n[0], detail->notes.size());
         PrintNotes(n[0], *detail);
         return true;
     }
@@ -162,6 +178,30 @@ bool RunStep(SlidesClient& slides, const Step& step) {
 }
 
 }  // namespace
+
+void SlidesSessionDecks::Listed(size_t decks) {
+    decks_ = decks;
+    slides_.clear();
+}
+
+void SlidesSessionDecks::Counted(int deck, size_t slides) {
+    slides_[deck] = slides;
+}
+
+std::string SlidesSessionDecks::Warning(int deck, std::optional<int> slide) const {
+    const std::string name = "deck " + std::to_string(deck);
+    if (!decks_)
+        return name + " is named before any list step (decks are positions in the listing)";
+    if (static_cast<size_t>(deck) >= *decks_)
+        return name + " is not in the listing, which returned " + std::to_string(*decks_) +
+               (*decks_ == 1 ? " deck" : " decks");
+    const auto counted = slides_.find(deck);
+    if (slide && counted != slides_.end() && static_cast<size_t>(*slide) >= counted->second) {
+        return "slide " + std::to_string(*slide) + " is past the " +
+               std::to_string(counted->second) + " slides of " + name + " (slides count from 0)";
+    }
+    return "";
+}
 
 SlidesClient::SlidesClient(FeatureClient& feature, std::chrono::milliseconds reply_wait,
                            std::chrono::milliseconds pace)
@@ -332,9 +372,10 @@ int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words) 
         return 1;
     }
     SlidesClient slides(feature, wait, pace);
+    SlidesSessionDecks decks;
     for (const Step& step : steps) {
         std::fflush(stdout);
-        if (!RunStep(slides, step))
+        if (!RunStep(slides, decks, step))
             return 1;
     }
     return 0;

@@ -14,11 +14,14 @@
 //   wait MS                   waits
 // The host takes each receive as one command, so steps go out one at a time: a step with an
 // answer waits for it (at most --wait, default 10000 ms; the host answers nothing when a
-// picture or the notes cannot be had), one without waits --pace (default 700 ms).
+// picture or the notes cannot be had), one without waits --pace (default 700 ms). A step that
+// names a deck the session's last list did not return, or a slide past the count its notes
+// gave, is warned about and sent all the same.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,24 @@ extern const char kSlidesCommandUsage[];
 // words: the arguments after "slides". 0 done, 1 a step failed or the host did not answer,
 // 2 wrong arguments.
 int RunSlidesCommand(PhoneClient& phone, const std::vector<std::string>& words);
+
+// What a slides session has heard of the decks: how many the last listing returned, and how
+// many slides the notes counted in a deck since. Decks are positions in the last listing, so a
+// step that names a deck outside it (or comes before any listing) or a slide past a deck's
+// count is most likely a mistake: the host answers it with nothing, or acts on another deck.
+class SlidesSessionDecks {
+public:
+    // A listing of so many decks; the slide counts of the listing before are forgotten.
+    void Listed(size_t decks);
+    // The notes of deck counted so many slides.
+    void Counted(int deck, size_t slides);
+    // The warning for a step that names deck (and slide), or "".
+    std::string Warning(int deck, std::optional<int> slide) const;
+
+private:
+    std::optional<size_t> decks_;
+    std::map<int, size_t> slides_;
+};
 
 struct DeckDetail {
     uint32_t screen_width = 0;
