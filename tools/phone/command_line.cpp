@@ -136,9 +136,9 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             continue;
         }
         // After the command word, a word such as "-5" is an argument.
-        const bool option = !literal && word.size() > 1 && word[0] == '-' &&
-                            (line->command.empty() || word[1] == '-');
-        if (!option) {
+        const bool is_option = !literal && word.size() > 1 && word[0] == '-' &&
+                               (line->command.empty() || word[1] == '-');
+        if (!is_option) {
             // An argument: the command word first.
             if (line->command.empty() && !line->help) {
                 line->command = word;

@@ -25,7 +25,7 @@ bool DownloadFile::Open(const std::filesystem::path& target, std::string* error)
             break;
     }
     if (fd_ < 0) {
-        *error = "cannot write " + temporary_.string() + " (" + std::strerror(errno) + ")";
+        *error = "cannot write " + target_.string() + " (" + std::strerror(errno) + ")";
         temporary_.clear();
         return false;
     }
@@ -41,7 +41,7 @@ bool DownloadFile::Write(const uint8_t* bytes, size_t count) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            error_ = "cannot write " + temporary_.string() + " (" + std::strerror(errno) + ")";
+            error_ = "cannot write " + target_.string() + " (" + std::strerror(errno) + ")";
             return false;
         }
         bytes += written;

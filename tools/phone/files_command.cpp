@@ -155,7 +155,7 @@ int RunFilesCommand(PhoneClient& phone, const std::vector<std::string>& words) {
     const bool known = (verb == "ls" && arguments == 1) || (verb == "get" && arguments == 2) ||
                        (verb == "rm" && arguments == 1) || (verb == "mv" && arguments == 2);
     if (!known)
-        return UsageError(("wrong arguments for files " + verb).c_str());
+        return UsageError("wrong arguments for files " + verb);
     FeatureClient client(phone);
     if (!Open(client))
         return 1;
