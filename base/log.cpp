@@ -5,6 +5,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/local_time.h"
+
 namespace quivan {
 
 namespace {
@@ -20,12 +22,7 @@ void LogV(const char* format, va_list args) {
     auto now = std::chrono::system_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = LocalTime(seconds);
     std::lock_guard lock(LogMutex());
     std::fprintf(stderr, "%02d:%02d:%02d.%03d %s\n", local.tm_hour, local.tm_min, local.tm_sec,
                  static_cast<int>(ms.count()), text);

@@ -28,11 +28,10 @@ public:
     void Close();
 
 private:
-#if defined(_WIN32)
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    static constexpr std::intptr_t kClosed = -1;
+
+    // The file descriptor, or the Windows file handle; kClosed when none is open.
+    std::intptr_t handle_ = kClosed;
     uint64_t size_ = 0;
 };
 

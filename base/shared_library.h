@@ -27,7 +27,12 @@ public:
     }
     const std::string& Error() const { return error_; }
 
-    // "name.so" or "name.dll" in the program's own folder.
+    // The file name of the library called name: "name.so", or "name.dll" on Windows.
+    static std::string FileName(const std::string& name);
+    // That file in directory.
+    static std::filesystem::path PathIn(const std::filesystem::path& directory,
+                                        const std::string& name);
+    // That file in the program's own folder.
     static std::filesystem::path BesideProgram(const std::string& name);
 
 private:

@@ -12,6 +12,7 @@
 
 namespace quivan {
 
+// The system's handle of a socket: Winsock's SOCKET, a file descriptor elsewhere.
 #if defined(_WIN32)
 using SocketHandle = uintptr_t;
 constexpr SocketHandle kInvalidSocket = ~static_cast<uintptr_t>(0);
@@ -91,11 +92,11 @@ public:
 
 private:
     SocketHandle handle_ = kInvalidSocket;
-#if defined(_WIN32)
-    void CloseWake();
-    SocketHandle wake_ = kInvalidSocket;    // once listening: readable after Shutdown
-    unsigned long receive_timeout_ms_ = 0;  // 0: none
-#endif
+    // Where shutdown() does not wake a blocked accept (Windows): once listening, a socket that
+    // is readable after Shutdown, and the receive time-out that also bounds Accept (0: none).
+    // Unused elsewhere.
+    SocketHandle wake_ = kInvalidSocket;
+    unsigned long receive_timeout_ms_ = 0;
 };
 
 }  // namespace quivan

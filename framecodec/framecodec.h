@@ -6,11 +6,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#define QUIVAN_FRAMECODEC_EXPORT __declspec(dllexport)
-#else
-#define QUIVAN_FRAMECODEC_EXPORT __attribute__((visibility("default")))
-#endif
+#include "base/library_export.h"
 
 namespace quivan {
 
@@ -20,24 +16,23 @@ inline constexpr uint32_t kDecoderPictureAreaBytes = 8388608;
 extern "C" {
 
 // The compressor's start-up self-check: 0 when it passes, -1 when it fails.
-QUIVAN_FRAMECODEC_EXPORT int Init();
+QUIVAN_EXPORT int Init();
 // LZO1X-1 of source into destination, which holds length + length / 16 + 64 + 3 bytes;
 // always 0.
-QUIVAN_FRAMECODEC_EXPORT int Compress(const unsigned char* source, uint32_t length,
-                                      unsigned char* destination, uint32_t* out_length);
+QUIVAN_EXPORT int Compress(const unsigned char* source, uint32_t length, unsigned char* destination,
+                           uint32_t* out_length);
 
-QUIVAN_FRAMECODEC_EXPORT bool H264Init(int src_width, int src_height, int dst_width, int dst_height,
-                                       int bit_rate);
+QUIVAN_EXPORT bool H264Init(int src_width, int src_height, int dst_width, int dst_height,
+                            int bit_rate);
 // source: 24-bit BGR, bottom-up rows `stride` bytes apart; out: dst_width * dst_height * 3.
-QUIVAN_FRAMECODEC_EXPORT bool H264Encode(const unsigned char* source, int stride, int64_t pts,
-                                         unsigned char* out, int* out_length);
-QUIVAN_FRAMECODEC_EXPORT void H264Release();
+QUIVAN_EXPORT bool H264Encode(const unsigned char* source, int stride, int64_t pts,
+                              unsigned char* out, int* out_length);
+QUIVAN_EXPORT void H264Release();
 
 // picture: kDecoderPictureAreaBytes bytes.
-QUIVAN_FRAMECODEC_EXPORT bool H264DecoderInit(unsigned char* picture);
-QUIVAN_FRAMECODEC_EXPORT bool H264Decode(const unsigned char* data, int length, int* width,
-                                         int* height);
-QUIVAN_FRAMECODEC_EXPORT void H264DecoderRelease();
+QUIVAN_EXPORT bool H264DecoderInit(unsigned char* picture);
+QUIVAN_EXPORT bool H264Decode(const unsigned char* data, int length, int* width, int* height);
+QUIVAN_EXPORT void H264DecoderRelease();
 
 }  // extern "C"
 

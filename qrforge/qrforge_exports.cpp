@@ -4,11 +4,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "base/library_export.h"
 #include "platform/mono_bitmap.h"
 #include "qrforge/qr_bitmap.h"
 #include "qrforge/qrforge_api.h"
 
-#define QRFORGE_EXPORT extern "C" __attribute__((visibility("default")))
+#define QRFORGE_EXPORT extern "C" QUIVAN_EXPORT
 
 QRFORGE_EXPORT quivan::MonoBitmap* GenQRCode2Bitmap(const uint8_t* data, int32_t length) {
     try {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "base/library_export.h"
 #include "platform/mono_bitmap.h"
 #include "qrforge/qr_bitmap.h"
 #include "qrforge/qrforge_api.h"
@@ -57,7 +58,7 @@ HBITMAP DrawBitmap(const quivan::MonoBitmap& picture) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HBITMAP GenQRCode2Bitmap(const uint8_t* data, int32_t length) {
+extern "C" QUIVAN_EXPORT HBITMAP GenQRCode2Bitmap(const uint8_t* data, int32_t length) {
     try {
         const std::unique_ptr<quivan::MonoBitmap> picture =
             quivan::qr::GenerateQrBitmap(data, length);

@@ -16,6 +16,10 @@
   other numberings, listed in OTHER_NUMBERINGS, are left out).
 - Every file and function named in ARCHITECTURE.md's traces exists, and every Class::Function
   of its handler table is defined under host/.
+- No portable source asks which system it is built for: a preprocessor condition on _WIN32,
+  _WIN64, __linux__, __unix__ or __APPLE__ stands only in the system's own files (*_win32.*,
+  *_posix.*, platform/, a library's linux/ or win32/ folder), in tests (for cases that differ
+  by system), and in the headers of SYSTEM_HEADERS.
 
 Prints each violation and exits 1 when there is one; run from anywhere in the repository.
 """
@@ -53,6 +57,16 @@ NUMERIC_CODE = re.compile(
 DECLARED_NAME = re.compile(r"\b(k[A-Z]\w*)\s*=(?!=)")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
 STRING = re.compile(r'"(?:\\.|[^"\\])*"')
+SYSTEM_CONDITION = re.compile(
+    r"^\s*#\s*(?:if|ifdef|ifndef|elif)\b[^\n]*\b(?:_WIN32|_WIN64|__linux__|__unix__|__APPLE__)\b",
+    re.MULTILINE)
+SYSTEM_FILE = re.compile(r"_(win32|posix)\.(cpp|h)$")
+# The headers that may differ by system, and why.
+SYSTEM_HEADERS = {
+    "base/library_export.h": "the export and calling-convention marks of the libraries",
+    "base/socket.h": "the type of a socket handle",
+    "qrforge/qrforge_api.h": "the Windows-only bitmap export",
+}
 TABLE_ROW = re.compile(r"^\|\s*[^|]*\|\s*`([^`]+)`\s*\|\s*`([^`]+)`\s*\|", re.MULTILINE)
 QUALIFIED = re.compile(r"`([A-Za-z_]\w*::[A-Za-z_~]\w*)`")
 
@@ -120,6 +134,20 @@ def check_wire_names(root, sources):
     return problems
 
 
+def check_system_conditions(root, sources):
+    problems = []
+    for path in sources:
+        if (path.startswith("platform/") or PLATFORM_SIDE.match(path) or SYSTEM_FILE.search(path)
+                or TEST_SOURCE.search(path) or path in SYSTEM_HEADERS):
+            continue
+        text = COMMENT.sub("", (root / path).read_text(encoding="utf-8", errors="replace"))
+        for match in SYSTEM_CONDITION.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            problems.append(f"{path}:{line}: asks which system it is built for "
+                            f"(system code goes to *_win32/*_posix files or platform/)")
+    return problems
+
+
 def defines(text, function):
     """True when text holds a definition (or at least a declaration) of function."""
     return re.search(r"(?<![\w:])" + re.escape(function) + r"\s*\(", text) is not None
@@ -161,13 +189,13 @@ def main():
                                        capture_output=True, text=True).stdout.strip())
     sources = tracked_sources(root)
     problems = (check_includes(root, sources) + check_wire_names(root, sources)
-                + check_map(root, set(sources)))
+                + check_system_conditions(root, sources) + check_map(root, set(sources)))
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print(f"layout: {len(sources)} sources follow the include rules and name the wire's codes "
-          f"from protocol/; the map's names exist")
+    print(f"layout: {len(sources)} sources follow the include rules, name the wire's codes "
+          f"from protocol/ and keep system code in the system's files; the map's names exist")
     return 0
 
 

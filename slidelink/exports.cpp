@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/host_files.h"
+#include "base/library_export.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "slidelink/office_pipe.h"
@@ -13,7 +14,7 @@
 #include "slidelink/slidelink.h"
 #include "slidelink/uno_presentation_backend.h"
 
-#define SLIDELINK_EXPORT extern "C" __attribute__((visibility("default")))
+#define SLIDELINK_EXPORT extern "C" QUIVAN_EXPORT
 
 namespace quivan {
 namespace {

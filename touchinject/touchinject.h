@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#define QUIVAN_TOUCHINJECT_EXPORT __declspec(dllexport)
-#else
-#define QUIVAN_TOUCHINJECT_EXPORT __attribute__((visibility("default")))
-#endif
+#include "base/library_export.h"
 
 namespace quivan {
 
@@ -15,9 +11,9 @@ extern "C" {
 
 // Prepares touch injection for up to max_count simultaneous contacts; true when the system
 // supports it and agreed.
-QUIVAN_TOUCHINJECT_EXPORT bool Init(int max_count);
+QUIVAN_EXPORT bool Init(int max_count);
 // Injects `count` 16-byte contact records as one frame; true when the system took it.
-QUIVAN_TOUCHINJECT_EXPORT bool Sendtouchinject(int count, const unsigned char* records);
+QUIVAN_EXPORT bool Sendtouchinject(int count, const unsigned char* records);
 
 }  // extern "C"
 

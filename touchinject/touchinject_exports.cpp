@@ -1,23 +1,14 @@
 // The touchinject exports over one process-wide injector. No exception leaves an export.
+#include "touchinject/system_touch_backend.h"
 #include "touchinject/touch_injector.h"
 #include "touchinject/touchinject.h"
-#if defined(_WIN32)
-#include "touchinject/win32_touch_backend.h"
-#else
-#include "touchinject/unsupported_touch_backend.h"
-#endif
 
 namespace quivan {
 
 namespace {
 
 TouchInjector& Injector() {
-#if defined(_WIN32)
-    static Win32TouchBackend backend;
-#else
-    static UnsupportedTouchBackend backend;
-#endif
-    static TouchInjector injector(backend);
+    static TouchInjector injector(SystemTouchBackend());
     return injector;
 }
 

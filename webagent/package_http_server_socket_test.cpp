@@ -10,6 +10,7 @@
 
 #include "base/program_dir.h"
 #include "base/shared_library.h"
+#include "testing/open_descriptors.h"
 #include "testing/temp_folder.h"
 #include "webagent/package_http_server.h"
 #include "webagent/webagent_test_support.h"
@@ -54,14 +55,6 @@ std::string OkHeader(size_t size) {
     return "HTTP/1.1 200 OK\r\nContent-Type:application/vnd.android.package-archive\r\n"
            "Content-Length:" +
            std::to_string(size) + "\r\n\r\n";
-}
-
-std::filesystem::path LibraryFile(const std::string& name) {
-#if defined(_WIN32)
-    return std::filesystem::path(QUIVAN_BIN_DIR) / (name + ".dll");
-#else
-    return std::filesystem::path(QUIVAN_BIN_DIR) / (name + ".so");
-#endif
 }
 
 class PackageServerOverSockets : public ::testing::Test {
@@ -183,7 +176,7 @@ TEST_F(PackageServerOverSockets, ShutdownDuringADownloadClosesItAndReturns) {
 // The exports as the host calls them, on the library loaded by path.
 TEST(PackageServerLibrary, InitStartShutdownCanBeRepeated) {
     SharedLibrary library;
-    ASSERT_TRUE(library.Load(LibraryFile("webagent"))) << library.Error();
+    ASSERT_TRUE(library.Load(SharedLibrary::PathIn(QUIVAN_BIN_DIR, "webagent"))) << library.Error();
     auto init = library.FindFunction<int(unsigned short*)>("InitHttpSvr");
     auto start = library.FindFunction<int()>("StartHttpSvr");
     auto shutdown = library.FindFunction<int()>("ShutdownHttpSvr");

@@ -8,6 +8,7 @@
 #include "base/program_dir.h"
 #include "base/shared_library.h"
 #include "testing/commands.h"
+#include "testing/open_descriptors.h"
 #include "testing/temp_folder.h"
 #include "webagent/webagent_test_support.h"
 

@@ -106,12 +106,7 @@ TEST(UpdateVectors, ABodyThatDoesNotDecryptLeavesNoUsableLines) {
 class UpdateVectorDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(_WIN32)
-        const char* file = "webagent.dll";
-#else
-        const char* file = "webagent.so";
-#endif
-        ASSERT_TRUE(library_.Load(std::filesystem::path(QUIVAN_BIN_DIR) / file))
+        ASSERT_TRUE(library_.Load(SharedLibrary::PathIn(QUIVAN_BIN_DIR, "webagent")))
             << library_.Error();
         download_ = library_.FindFunction<int()>("DownloadUPDIN");
         version_ = library_.FindFunction<int(char*, int)>("GetLatestServerVersion");
@@ -119,9 +114,7 @@ protected:
         ads_ = library_.FindFunction<int()>("IsAdsNeedToShow");
         ASSERT_TRUE(download_ && version_ && corner_ && ads_);
     }
-    void TearDown() override {
-        SetAddress("");
-    }
+    void TearDown() override { SetAddress(""); }
 
     std::string Get(int (*getter)(char*, int)) {
         char buffer[2084] = {};

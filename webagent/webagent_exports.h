@@ -2,13 +2,10 @@
 // information. Every export returns an int; none throws.
 #pragma once
 
-#if defined(_WIN32)
-#define QUIVAN_WEBAGENT_API extern "C" __declspec(dllexport)
-#define QUIVAN_WEBAGENT_CALL __cdecl
-#else
-#define QUIVAN_WEBAGENT_API extern "C" __attribute__((visibility("default")))
-#define QUIVAN_WEBAGENT_CALL
-#endif
+#include "base/library_export.h"
+
+#define QUIVAN_WEBAGENT_API extern "C" QUIVAN_EXPORT
+#define QUIVAN_WEBAGENT_CALL QUIVAN_CDECL
 
 // Binds the package server on the first free port from 8451 up and writes it to *port (0 when
 // the socket library cannot be started). Always 1.

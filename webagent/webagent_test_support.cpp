@@ -8,10 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace quivan::testing {
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -40,21 +36,6 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
         bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
     return bytes;
-}
-
-size_t OpenDescriptorCount() {
-#if defined(_WIN32)
-    // The process's open kernel handles, sockets among them.
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
-    return handles;
-#else
-    size_t count = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-#endif
 }
 
 OneShotHttpServer::OneShotHttpServer(std::vector<std::string> pieces, bool hold_open)

@@ -1,5 +1,5 @@
-// Helpers for the webagent tests: file bytes, hex texts, open descriptors, and a
-// one-connection HTTP server on loopback that answers with prepared bytes.
+// Helpers for the webagent tests: file bytes, hex texts, and a one-connection HTTP server on
+// loopback that answers with prepared bytes.
 #pragma once
 
 #include <chrono>
@@ -17,8 +17,6 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ToHex(const uint8_t* bytes, size_t length);
 std::vector<uint8_t> FromHex(const std::string& hex);
-// The number of open file descriptors of this process.
-size_t OpenDescriptorCount();
 
 // Accepts one connection on 127.0.0.1, reads the request up to its empty line, then sends the
 // pieces one by one with a pause between them (so that they arrive as separate segments) and

@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "base/library_export.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "base/utf16.h"
 #include "install/component_exports.h"
 #include "install/linux/autostart_check.h"
 
-#define INSTALL_EXPORT extern "C" __attribute__((visibility("default")))
+#define INSTALL_EXPORT extern "C" QUIVAN_EXPORT
 
 namespace {
 

@@ -106,10 +106,8 @@ private:
 PresentationFeature::PresentationFeature(PresentationFeatureParts parts)
     : input_(std::move(parts.input)), load_(std::move(parts.load)) {
     if (!load_) {
-        load_ = [library = parts.program_directory /
-                           SharedLibrary::BesideProgram("slidelink").filename()](std::string* why) {
-            return LoadSlidelink(library, why);
-        };
+        load_ = [library = SharedLibrary::PathIn(parts.program_directory, "slidelink")](
+                    std::string* why) { return LoadSlidelink(library, why); };
     }
 }
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#define FAKE_TOUCHINJECT_EXPORT __attribute__((visibility("default")))
+#include "base/library_export.h"
 
 namespace {
 std::atomic<int> init_calls{0};
@@ -13,12 +13,12 @@ std::atomic<int> injected_contacts{0};
 
 extern "C" {
 
-FAKE_TOUCHINJECT_EXPORT bool Init(int max_count) {
+QUIVAN_EXPORT bool Init(int max_count) {
     ++init_calls;
     return max_count > 0;
 }
 
-FAKE_TOUCHINJECT_EXPORT bool Sendtouchinject(int count, const unsigned char* records) {
+QUIVAN_EXPORT bool Sendtouchinject(int count, const unsigned char* records) {
     if (count < 1 || records == nullptr)
         return false;
     ++injected_frames;
@@ -27,7 +27,7 @@ FAKE_TOUCHINJECT_EXPORT bool Sendtouchinject(int count, const unsigned char* rec
 }
 
 // What the library was asked so far: Init calls, frames, contacts.
-FAKE_TOUCHINJECT_EXPORT void FakeTouchinjectCounts(int* inits, int* frames, int* contacts) {
+QUIVAN_EXPORT void FakeTouchinjectCounts(int* inits, int* frames, int* contacts) {
     *inits = init_calls.load();
     *frames = injected_frames.load();
     *contacts = injected_contacts.load();

@@ -13,10 +13,6 @@
 
 namespace quivan {
 
-// "name.so" (or "name.dll") in `directory`.
-std::filesystem::path LibraryPathIn(const std::filesystem::path& directory,
-                                    const std::string& name);
-
 // touchinject's exports (its header cannot sit beside framecodec's: both declare an Init).
 using TouchinjectInitFunction = bool(int max_count);
 using TouchinjectSendFunction = bool(int count, const unsigned char* records);

@@ -10,13 +10,6 @@
 
 namespace quivan {
 
-namespace {
-
-std::filesystem::path LibraryIn(const std::filesystem::path& directory, const std::string& name) {
-    return directory / SharedLibrary::BesideProgram(name).filename();
-}
-}  // namespace
-
 VideoFeature::VideoFeature(const VideoFeatureParts& parts)
     : shared_objects_(parts.shared_objects),
       processes_(parts.processes),
@@ -25,7 +18,7 @@ VideoFeature::VideoFeature(const VideoFeatureParts& parts)
       make_decoder_(parts.make_decoder) {
     renderer_.exit_wait = parts.renderer_exit_wait;
     if (!make_decoder_) {
-        make_decoder_ = [library = LibraryIn(parts.program_directory, "framecodec")](
+        make_decoder_ = [library = SharedLibrary::PathIn(parts.program_directory, "framecodec")](
                             std::string* why) -> std::unique_ptr<VideoPictureDecoder> {
             return FramecodecVideoDecoder::Load(library, why);
         };

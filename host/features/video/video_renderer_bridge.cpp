@@ -1,23 +1,20 @@
 #include "host/features/video/video_renderer_bridge.h"
 
 #include "base/log.h"
+#include "base/program_dir.h"
 #include "protocol/video_bridge_layout.h"
 
 namespace quivan {
 
 namespace {
-#if defined(_WIN32)
-constexpr char kRendererProgram[] = "glview.exe";
-#else
 constexpr char kRendererProgram[] = "glview";
-#endif
 constexpr char kRendererWord[] = "-quivan";
 }  // namespace
 
 VideoRendererSettings RendererSettingsFor(const std::filesystem::path& program_directory,
                                           uint16_t port_base) {
     VideoRendererSettings settings;
-    settings.program = program_directory / kRendererProgram;
+    settings.program = program_directory / ProgramFileName(kRendererProgram);
     settings.arguments = {kRendererWord};
     if (port_base != kDefaultVideoBridgePortBase) {
         settings.arguments.push_back(kVideoBridgePortBaseOption);

@@ -1,0 +1,12 @@
+#include "touchinject/system_touch_backend.h"
+
+#include "touchinject/unsupported_touch_backend.h"
+
+namespace quivan {
+
+TouchBackend& SystemTouchBackend() {
+    static UnsupportedTouchBackend backend;
+    return backend;
+}
+
+}  // namespace quivan
