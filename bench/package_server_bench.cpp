@@ -5,7 +5,6 @@
 //   package_server_bench [--clients N] [--size MiB] [--rounds R] [--nginx PATH]
 //                        [--sendfile on|off]   (nginx's sendfile; on is its usual setting)
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +24,8 @@
 #include <vector>
 
 #include "base/socket.h"
+#include "platform/linux/process_spawn.h"
 #include "webagent/package_http_server.h"
-
-extern char** environ;
 
 namespace quivan {
 namespace {
@@ -154,15 +152,10 @@ public:
             << "  types { application/vnd.android.package-archive apk; }\n"
             << "  server { listen 127.0.0.1:" << port << "; root " << dir << "/www; }\n}\n";
         out.close();
-        std::string prefix = dir + "/";
-        std::string error_log = dir + "/error.log";
-        std::string conf_text = conf.string();
-        std::string program = options.nginx;
-        std::vector<char*> argv = {
-            program.data(),   const_cast<char*>("-p"), prefix.data(),    const_cast<char*>("-e"),
-            error_log.data(), const_cast<char*>("-c"), conf_text.data(), nullptr};
-        if (posix_spawn(&pid_, options.nginx.c_str(), nullptr, nullptr, argv.data(), environ) !=
-            0) {
+        if (ProcessSpawn().Start(
+                options.nginx,
+                {options.nginx, "-p", dir + "/", "-e", dir + "/error.log", "-c", conf.string()},
+                pid_) != 0) {
             pid_ = -1;
         }
     }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "platform/linux/process_spawn.h"
 
 namespace quivan {
 
@@ -34,22 +33,16 @@ bool ObserverProcess::Start(const std::filesystem::path& program, const std::str
         error = "no pipe";
         return false;
     }
-    std::vector<std::string> args = {program.string(), pipe};
-    std::vector<char*> argv = {args[0].data(), args[1].data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-    const int failure =
-        posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ProcessSpawn spawn;
+    spawn.Duplicate(to_child[0], STDIN_FILENO).Duplicate(from_child[1], STDOUT_FILENO);
+    const int failure = spawn.Start(program.string(), {program.string(), pipe}, pid_);
     ::close(to_child[0]);
     ::close(from_child[1]);
     to_child_ = to_child[1];
     from_child_ = from_child[0];
     if (failure != 0) {
         pid_ = -1;
-        error = "cannot start " + args[0];
+        error = "cannot start " + program.string();
         return false;
     }
     const std::string greeting = ReadLine(kConnectMilliseconds);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/linux/process_spawn.h"
 
 extern char** environ;
 
@@ -75,29 +76,14 @@ bool ChildProcess::Start(const std::vector<std::string>& words, const Options& o
         output_ = options.output;
     }
 
-    std::vector<std::string> arguments = words;
-    std::vector<char*> argv;
-    for (std::string& word : arguments)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables =
-        options.environment ? *options.environment : ChildEnvironment({});
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int result =
-        options.search_path
-            ? posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data())
-            : posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    ProcessSpawn spawn;
+    spawn.Open(0, options.input, O_RDONLY | O_NOCTTY)
+        .Open(1, output_.string(), O_WRONLY | O_CREAT | O_APPEND, 0600)
+        .Duplicate(1, 2)
+        .Environment(options.environment ? *options.environment : ChildEnvironment({}));
+    if (options.search_path)
+        spawn.SearchPath();
+    const int result = spawn.Start(words[0], words, pid_);
     ended_ = false;
     status_ = 0;
     if (result != 0) {

@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
-extern char** environ;
+#include "platform/linux/process_spawn.h"
 
 namespace quivan {
 
@@ -77,35 +75,14 @@ private:
 std::unique_ptr<ChildProcess> PosixProcessPort::Start(const std::filesystem::path& program,
                                                       const std::vector<std::string>& arguments,
                                                       std::string* why) {
-    std::string path = program.string();
+    const std::string path = program.string();
     std::vector<std::string> words;
     words.push_back(program.filename().string());
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // The host's sockets and shared objects stay with the host.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ProcessSpawn spawn;
+    spawn.Open(0, "/dev/null", O_RDONLY).CloseFrom(3).DefaultSignals();
     pid_t pid = -1;
-    int result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int result = spawn.Start(path, std::move(words), pid);
     if (result != 0) {
         if (why)
             *why = "cannot start " + path + ": " + std::strerror(result);

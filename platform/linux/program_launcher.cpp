@@ -1,8 +1,6 @@
 #include "platform/linux/program_launcher.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +11,7 @@
 #include <cstring>
 
 #include "base/log.h"
-
-extern char** environ;
+#include "platform/linux/process_spawn.h"
 
 namespace quivan {
 
@@ -95,37 +92,18 @@ bool ProgramLauncher::Launch(ProgramRole role) {
 }
 
 bool ProgramLauncher::Spawn(const std::string& path, const ProgramCandidate& candidate) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(candidate.name));
-    for (const char* argument : candidate.arguments)
-        argv.push_back(const_cast<char*>(argument));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // The host's own descriptors (its sockets among them) stay with the host.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    // The program lives on its own: a session of its own (the host's signals do not reach
-    // it), every signal at its default and none blocked (the host blocks some for itself).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> words = {candidate.name};
+    words.insert(words.end(), candidate.arguments.begin(), candidate.arguments.end());
+    // The program lives on its own, with no descriptor of the host (its sockets among them).
+    ProcessSpawn spawn;
+    spawn.Open(0, "/dev/null", O_RDONLY)
+        .Open(1, "/dev/null", O_WRONLY)
+        .Duplicate(1, 2)
+        .CloseFrom(3)
+        .DefaultSignals()
+        .NewSession();
     pid_t pid = -1;
-    int result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int result = spawn.Start(path, std::move(words), pid);
     if (result != 0) {
         Log("system: cannot start %s: %s", path.c_str(), std::strerror(result));
         return false;
