@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <set>
 
 #include "base/log.h"
 #include "base/utf16.h"
+#include "platform/linux/x11_error_handlers.h"
 
 // Xlib last: its macros clash with names in the headers above.
 // clang-format off
@@ -33,6 +33,7 @@ struct X11Clipboard::Owner {
 
     ~Owner() {
         if (display != nullptr) {
+            StopHandlingX11Errors(display);
             if (window != 0)
                 XDestroyWindow(display, window);
             XCloseDisplay(display);
@@ -45,29 +46,6 @@ struct X11Clipboard::Owner {
 };
 
 namespace {
-
-// Errors on the clipboard's own connections (a requestor window that went away before its
-// answer) are expected and dropped; others go to the handler that was there before.
-std::mutex g_displays_mutex;
-std::set<Display*> g_displays;
-XErrorHandler g_previous_handler = nullptr;
-
-bool IsClipboardDisplay(Display* display) {
-    std::lock_guard lock(g_displays_mutex);
-    return g_displays.count(display) != 0;
-}
-
-int OnXError(Display* display, XErrorEvent* event) {
-    if (!IsClipboardDisplay(display)) {
-        return g_previous_handler ? g_previous_handler(display, event) : 0;
-    }
-    return 0;
-}
-
-void InstallErrorHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_previous_handler = XSetErrorHandler(&OnXError); });
-}
 
 // A server time stamp: the time of a property change on our own window.
 Time ServerTime(Display* display, Window window) {
@@ -111,20 +89,13 @@ void X11Clipboard::StopOwner() {
         }
         thread_.join();
     }
-    if (owner_) {
-        {
-            std::lock_guard lock(g_displays_mutex);
-            g_displays.erase(owner_->display);
-        }
-        owner_.reset();
-    }
+    owner_.reset();
     serving_ = false;
 }
 
 bool X11Clipboard::SetText(std::u16string_view text) {
     std::lock_guard lock(mutex_);
     StopOwner();
-    InstallErrorHandler();
 
     auto owner = std::make_unique<Owner>();
     owner->display = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
@@ -133,14 +104,9 @@ bool X11Clipboard::SetText(std::u16string_view text) {
         return false;
     }
     Display* display = owner->display;
-    {
-        std::lock_guard displays_lock(g_displays_mutex);
-        g_displays.insert(display);
-    }
-    auto forget_display = [&] {
-        std::lock_guard displays_lock(g_displays_mutex);
-        g_displays.erase(display);
-    };
+    // Errors on the clipboard's own connection (a requestor window that went away before its
+    // answer) are expected and dropped.
+    HandleX11Errors(display, nullptr);
     owner->utf8 = Utf16ToUtf8(text);
     owner->latin1 = Utf16ToLatin1(text);
     // A text that does not fit in one request would need the incremental transfer; texts
@@ -152,7 +118,6 @@ bool X11Clipboard::SetText(std::u16string_view text) {
     if (owner->utf8.size() > max_bytes) {
         Log("clipboard: %zu bytes of text are more than the display takes at once (%zu)",
             owner->utf8.size(), max_bytes);
-        forget_display();
         return false;
     }
     owner->clipboard = XInternAtom(display, "CLIPBOARD", False);
@@ -165,12 +130,10 @@ bool X11Clipboard::SetText(std::u16string_view text) {
     XSetSelectionOwner(display, owner->clipboard, owner->window, owner->since);
     if (XGetSelectionOwner(display, owner->clipboard) != owner->window) {
         Log("clipboard: another program holds on to the clipboard");
-        forget_display();
         return false;
     }
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        forget_display();
         return false;
     }
     owner->wake_read = pipe_fds[0];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "platform/linux/x11_error_handlers.h"
 
 namespace quivan {
 namespace {
@@ -142,14 +143,6 @@ uint16_t UsLayoutScanCode(uint16_t vk) {
     return vk < table.size() ? table[vk] : 0;
 }
 
-// X errors (a window that went away between two requests) are logged, never fatal.
-int LogXError(Display* display, XErrorEvent* error) {
-    char text[128];
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    Log("X error: %s (request %d, resource 0x%lx)", text, error->request_code, error->resourceid);
-    return 0;
-}
-
 Window WindowProperty(Display* display, Window window, Atom property) {
     Atom type = None;
     int format = 0;
@@ -254,9 +247,6 @@ int ScanCodeToX11KeyCode(uint16_t scan_code, bool extended) {
 }
 
 std::unique_ptr<XTestInput> XTestInput::Open(const char* display_name) {
-    static std::once_flag handler_installed;
-    std::call_once(handler_installed, [] { XSetErrorHandler(LogXError); });
-
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         Log("input: cannot open the X display %s", display_name ? display_name : "");
@@ -283,6 +273,11 @@ std::unique_ptr<XTestInput> XTestInput::Open(const char* display_name) {
 }
 
 XTestInput::XTestInput(_XDisplay* display) : display_(display) {
+    // X errors (a window that went away between two requests) are logged, never fatal.
+    HandleX11Errors(display, [](const X11Error& error) {
+        Log("X error: %s (request %d, resource 0x%lx)", error.text.c_str(), error.request_code,
+            error.resource);
+    });
     atoms_.active_window = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     atoms_.wm_state = XInternAtom(display, "_NET_WM_STATE", False);
     atoms_.maximized_vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
@@ -292,6 +287,7 @@ XTestInput::XTestInput(_XDisplay* display) : display_(display) {
 }
 
 XTestInput::~XTestInput() {
+    StopHandlingX11Errors(display_);
     XCloseDisplay(display_);
 }
 
