@@ -114,11 +114,12 @@ std::vector<std::vector<uint8_t>> BottomUp(const std::vector<std::vector<uint8_t
 
 void BenchTileDifference(const std::vector<std::vector<uint8_t>>& pictures) {
     std::printf("Tile difference + LZO1X-1 per %d x %d frame:\n", kWidth, kHeight);
-    LzoCompressor::Initialize();
-    auto compressor = std::make_unique<LzoCompressor>();
+    framecodec::LzoCompressor::Initialize();
+    auto compressor = std::make_unique<framecodec::LzoCompressor>();
     TileDifference difference;
     difference.Reset(kWidth, kHeight);
-    std::vector<uint8_t> compressed(LzoCompressor::WorstCaseSize(difference.MaxStreamSize()));
+    std::vector<uint8_t> compressed(
+        framecodec::LzoCompressor::WorstCaseSize(difference.MaxStreamSize()));
 
     auto run = [&](const char* what, const std::vector<std::vector<uint8_t>>& frames) {
         difference.Reset(kWidth, kHeight);
@@ -166,7 +167,7 @@ void BenchTileDifference(const std::vector<std::vector<uint8_t>>& pictures) {
 }
 
 double BenchEncoder(const std::vector<std::vector<uint8_t>>& pictures, size_t stride) {
-    H264Encoder encoder;
+    framecodec::H264Encoder encoder;
     if (!encoder.Init(kWidth, kHeight, kWidth, kHeight, kBitRate))
         return 0;
     std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 3);

@@ -200,7 +200,7 @@ int Run(const Options& options) {
 
     int result = 0;
     {
-        PackageHttpServer server(package);
+        webagent::PackageHttpServer server(package);
         uint16_t server_port = server.Listen();
         server.Start();
         uint16_t nginx_port = FreeLoopbackPort();

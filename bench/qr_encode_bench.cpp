@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     volatile unsigned sink = 0;
 
     const double ours = Rate(inputs, seconds, [&](const std::vector<uint8_t>& input) {
-        quivan::CQrcode encoder;
+        quivan::qr::CQrcode encoder;
         encoder.level = 'M';
         encoder.mode = 'B';
         encoder.version = 4;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     });
 
     std::printf("QR encode, version 4-M, byte mode, %zu inputs of 1-62 bytes\n", inputs.size());
-    std::printf("  qrforge CQrcode::Encode      %12.0f encodes/s  (%.2f us each)\n", ours,
+    std::printf("  qrforge qr::CQrcode::Encode      %12.0f encodes/s  (%.2f us each)\n", ours,
                 1e6 / ours);
     std::printf("  libqrencode QRcode_encodeData %11.0f encodes/s  (%.2f us each)\n", theirs,
                 1e6 / theirs);

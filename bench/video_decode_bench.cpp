@@ -54,16 +54,16 @@ void PrintRow(const char* what, double total_ms, int pictures) {
 // The exports as the decoder thread sees them, counting the chunks it decodes.
 class CountingExportsDecoder : public VideoPictureDecoder {
 public:
-    bool Init(uint8_t* picture_area) override { return H264DecoderInit(picture_area); }
+    bool Init(uint8_t* picture_area) override { return framecodec::H264DecoderInit(picture_area); }
     bool Decode(const uint8_t* data, int length, int* width, int* height) override {
-        const bool written = H264Decode(data, length, width, height);
+        const bool written = framecodec::H264Decode(data, length, width, height);
         std::lock_guard lock(lock_);
         ++decoded_;
         pictures_ += written ? 1 : 0;
         changed_.notify_all();
         return written;
     }
-    void Release() override { H264DecoderRelease(); }
+    void Release() override { framecodec::H264DecoderRelease(); }
 
     void WaitForChunks(uint64_t count) {
         std::unique_lock lock(lock_);
@@ -83,7 +83,7 @@ private:
 
 // Each call gets `cut` bytes (0: one access unit); returns the pictures written.
 uint64_t DecodeAll(const phone::AnnexBStream& stream, size_t cut, std::vector<uint8_t>& area) {
-    H264Decoder decoder(area.size(), std::chrono::milliseconds(0));
+    framecodec::H264Decoder decoder(area.size(), std::chrono::milliseconds(0));
     if (!decoder.Init(area.data()))
         return 0;
     int width = 0;
@@ -185,7 +185,7 @@ void BenchStream(const std::filesystem::path& folder, const char* name, const st
     std::printf("%s: %zu pictures, %.0f kbit/s at 25 pictures/s:\n", name,
                 stream->picture_starts.size(),
                 stream->bytes.size() * 8.0 * 25 / 1000 / stream->picture_starts.size());
-    std::vector<uint8_t> area(kDecoderPictureAreaBytes);
+    std::vector<uint8_t> area(framecodec::kDecoderPictureAreaBytes);
     DecodeAll(*stream, 0, area);  // warms the caches and the allocator
     auto start = Clock::now();
     uint64_t written = DecodeAll(*stream, 0, area);
@@ -213,7 +213,7 @@ int Run(int pictures) {
         "Decode into the 8 MiB picture area, %d x %d, the 33 ms pause after each picture "
         "off:\n",
         kWidth, kHeight);
-    SetDecoderPauseAfterPicture(std::chrono::milliseconds(0));
+    framecodec::SetDecoderPauseAfterPicture(std::chrono::milliseconds(0));
     BenchStream(folder, "test pattern (libx264 defaults)", "testsrc=size=1280x720:rate=25",
                 pictures);
     // Noise in every picture, as a camera gives it, at a camera's bit rate.

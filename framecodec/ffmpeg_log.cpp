@@ -4,11 +4,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace quivan {
+namespace quivan::framecodec {
 
 void KeepOnlyFfmpegErrors() {
     if (av_log_get_level() > AV_LOG_ERROR)
         av_log_set_level(AV_LOG_ERROR);
 }
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

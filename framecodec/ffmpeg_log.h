@@ -1,8 +1,8 @@
 // FFmpeg's own notices and warnings would flood the host's log: only its errors are kept.
 #pragma once
 
-namespace quivan {
+namespace quivan::framecodec {
 
 void KeepOnlyFfmpegErrors();
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -8,7 +8,7 @@
 
 #include "base/library_export.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 
 // Bytes of the picture area the decoder writes into: the video bridge's picture section.
 inline constexpr uint32_t kDecoderPictureAreaBytes = 8388608;
@@ -46,4 +46,4 @@ using H264DecoderInitFunction = bool(unsigned char*);
 using H264DecodeFunction = bool(const unsigned char*, int, int*, int*);
 using H264DecoderReleaseFunction = void();
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -10,7 +10,7 @@
 #include "framecodec/h264_encoder.h"
 #include "framecodec/lzo_compressor.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 
 namespace {
 
@@ -121,4 +121,4 @@ void H264DecoderRelease() {
 
 }  // extern "C"
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

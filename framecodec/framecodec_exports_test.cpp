@@ -9,7 +9,7 @@
 #include "base/shared_library.h"
 #include "framecodec/framecodec.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 namespace {
 
 class FramecodecLibraryTest : public ::testing::Test {
@@ -109,4 +109,4 @@ TEST(FramecodecResidence, StaysMappedAfterItsLastUnload) {
 #endif
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::framecodec

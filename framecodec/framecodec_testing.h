@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-namespace quivan {
+namespace quivan::framecodec {
 
 // The wait after each picture H264Decode writes (33 ms unless changed).
 void SetDecoderPauseAfterPicture(std::chrono::milliseconds pause);
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -16,7 +16,7 @@
 #include "testing/commands.h"
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 namespace {
 
 using test::ReadFileBytes;
@@ -291,4 +291,4 @@ TEST_F(H264CodecTest, UndecodableDataWritesNothingAndLeavesTheSizesAlone) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::framecodec

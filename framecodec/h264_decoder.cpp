@@ -12,7 +12,7 @@ extern "C" {
 #include "framecodec/ffmpeg_log.h"
 #include "framecodec/picture_fit.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 
 H264Decoder::H264Decoder(size_t capacity, std::chrono::milliseconds pause_after_picture)
     : capacity_(capacity), pause_(pause_after_picture) {}
@@ -150,4 +150,4 @@ void H264Decoder::Release() {
     input_.shrink_to_fit();
 }
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

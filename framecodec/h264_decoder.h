@@ -16,7 +16,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-namespace quivan {
+namespace quivan::framecodec {
 
 class H264Decoder {
 public:
@@ -63,4 +63,4 @@ private:
     int logged_height_ = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -13,7 +13,7 @@ extern "C" {
 #include "base/log.h"
 #include "framecodec/ffmpeg_log.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 
 namespace {
 
@@ -164,4 +164,4 @@ int H264Encoder::EncodedHeight() const {
     return context_ ? context_->height : 0;
 }
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

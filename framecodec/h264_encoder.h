@@ -10,7 +10,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-namespace quivan {
+namespace quivan::framecodec {
 
 class H264Encoder {
 public:
@@ -51,4 +51,4 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -1,6 +1,6 @@
 #include "framecodec/lzo_compressor.h"
 
-namespace quivan {
+namespace quivan::framecodec {
 
 int LzoCompressor::Initialize() {
     return lzo_init() == LZO_E_OK ? LZO_E_OK : LZO_E_ERROR;
@@ -15,4 +15,4 @@ void LzoCompressor::Compress(const uint8_t* source, uint32_t length, uint8_t* de
     *out_length = static_cast<uint32_t>(written);
 }
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quivan {
+namespace quivan::framecodec {
 
 class LzoCompressor {
 public:
@@ -29,4 +29,4 @@ private:
     alignas(alignof(lzo_align_t)) unsigned char work_memory_[LZO1X_1_MEM_COMPRESS] = {};
 };
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace quivan {
+namespace quivan::framecodec {
 namespace {
 
 class LzoCompressorTest : public ::testing::Test {
@@ -81,4 +81,4 @@ TEST_F(LzoCompressorTest, SafeDecompressorRestoresTheInput) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::framecodec

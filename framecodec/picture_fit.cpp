@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quivan {
+namespace quivan::framecodec {
 
 int64_t NextPowerOfTwo(int64_t value) {
     int64_t power = 1;
@@ -32,4 +32,4 @@ std::optional<PictureFit> FitDecodedPicture(int width, int height, size_t capaci
     return std::nullopt;
 }
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

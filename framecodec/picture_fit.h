@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace quivan {
+namespace quivan::framecodec {
 
 struct PictureFit {
     int width = 0;  // the written picture, after any scaling
@@ -31,4 +31,4 @@ int64_t PictureAreaBytes(int width, int height);
 // dimension is below 1 or even a 1 x 1 picture would not fit.
 std::optional<PictureFit> FitDecodedPicture(int width, int height, size_t capacity);
 
-}  // namespace quivan
+}  // namespace quivan::framecodec

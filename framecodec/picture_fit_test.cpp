@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quivan {
+namespace quivan::framecodec {
 namespace {
 
 constexpr size_t kArea = 8388608;
@@ -42,4 +42,4 @@ TEST(PictureFit, PowersOfTwo) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::framecodec

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan::test {
+namespace quivan::framecodec::test {
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,4 +22,4 @@ inline bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
     return static_cast<bool>(out);
 }
 
-}  // namespace quivan::test
+}  // namespace quivan::framecodec::test

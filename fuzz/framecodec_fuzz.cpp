@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<unsigned char[]> area =
-        std::make_unique<unsigned char[]>(quivan::kDecoderPictureAreaBytes);
+        std::make_unique<unsigned char[]>(quivan::framecodec::kDecoderPictureAreaBytes);
     static const bool paused_off = [] {
-        quivan::SetDecoderPauseAfterPicture(std::chrono::milliseconds(0));
+        quivan::framecodec::SetDecoderPauseAfterPicture(std::chrono::milliseconds(0));
         return true;
     }();
     (void)paused_off;
@@ -26,22 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk = input.ConsumeIntegralInRange<int>(1, 4096);
     const std::vector<uint8_t> stream = input.ConsumeRemainingBytes<uint8_t>();
 
-    if (!quivan::H264DecoderInit(area.get()))
+    if (!quivan::framecodec::H264DecoderInit(area.get()))
         return 0;
     size_t at = 0;
     for (size_t i = 0; at < stream.size(); ++i) {
         const size_t length =
             std::min(stream.size() - at, static_cast<size_t>(chunk_sizes[i % chunk_sizes.size()]));
         int width = -1, height = -1;
-        if (quivan::H264Decode(stream.data() + at, static_cast<int>(length), &width, &height)) {
+        if (quivan::framecodec::H264Decode(stream.data() + at, static_cast<int>(length), &width,
+                                           &height)) {
             // A written picture always fits the area.
             if (width < 1 || height < 1 ||
-                3LL * width * height > static_cast<long long>(quivan::kDecoderPictureAreaBytes)) {
+                3LL * width * height >
+                    static_cast<long long>(quivan::framecodec::kDecoderPictureAreaBytes)) {
                 __builtin_trap();
             }
         }
         at += length;
     }
-    quivan::H264DecoderRelease();
+    quivan::framecodec::H264DecoderRelease();
     return 0;
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (size < 5)
         return 0;
-    quivan::CQrcode encoder;
+    quivan::qr::CQrcode encoder;
     encoder.level = static_cast<char>("LMQHx"[data[0] % 5]);
     encoder.mode = static_cast<char>("NAB?"[data[1] % 4]);
     encoder.version = static_cast<int32_t>(data[2] % 43) - 1;  // -1 ... 41

@@ -19,19 +19,19 @@ constexpr size_t kBodyCapacity = 8192;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The server receives at most 8192 bytes in its one receive.
-    quivan::IsPackageRequest(bytes.substr(0, 8192));
+    quivan::webagent::IsPackageRequest(bytes.substr(0, 8192));
 
     // The first byte picks the segment size, so split reads are covered too.
     size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
     std::string_view response = size > 0 ? bytes.substr(1) : bytes;
     std::vector<char> body(kBodyCapacity);
     {
-        quivan::MemoryByteStream stream(response, piece);
-        quivan::ResponseHeader header;
-        if (quivan::ReadResponseHeader(stream, header)) {
+        quivan::webagent::MemoryByteStream stream(response, piece);
+        quivan::webagent::ResponseHeader header;
+        if (quivan::webagent::ReadResponseHeader(stream, header)) {
             size_t received = 0;
-            if (quivan::ReadResponseBody(stream, header.Text(), body.data(), body.size(),
-                                         &received) &&
+            if (quivan::webagent::ReadResponseBody(stream, header.Text(), body.data(), body.size(),
+                                                   &received) &&
                 received > body.size()) {
                 __builtin_trap();
             }
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         // The same bytes as a bare chunked body.
-        quivan::MemoryByteStream stream(response, piece);
+        quivan::webagent::MemoryByteStream stream(response, piece);
         size_t received = 0;
-        if (quivan::ReadChunkedBody(stream, body.data(), body.size(), &received) &&
+        if (quivan::webagent::ReadChunkedBody(stream, body.data(), body.size(), &received) &&
             received >= body.size()) {
             __builtin_trap();
         }

@@ -24,7 +24,7 @@
 #endif
 #endif
 
-namespace quivan {
+namespace quivan::glview {
 namespace {
 
 using namespace std::chrono_literals;
@@ -306,4 +306,4 @@ TEST_F(GlviewOnXvfb, WithoutTheHostsObjectsExitsWithAReason) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::glview

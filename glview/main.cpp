@@ -16,6 +16,7 @@
 
 int main(int argc, char** argv) {
     using namespace quivan;
+    using namespace quivan::glview;
     uint16_t port_base = kDefaultVideoBridgePortBase;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], kVideoBridgePortBaseOption) != 0)

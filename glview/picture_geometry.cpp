@@ -5,7 +5,7 @@
 
 #include "protocol/video_bridge_layout.h"
 
-namespace quivan {
+namespace quivan::glview {
 
 std::array<float, 8> VideoTextureCoordinates(uint32_t width, uint32_t height) {
     float u = static_cast<float>(width) / static_cast<float>(VideoTextureSide(width));
@@ -60,4 +60,4 @@ TextureUpload PlanTextureUpload(uint32_t width, uint32_t height, size_t area_byt
     return plan;
 }
 
-}  // namespace quivan
+}  // namespace quivan::glview

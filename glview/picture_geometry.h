@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quivan {
+namespace quivan::glview {
 
 // (u, v, u, 0, 0, 0, 0, v) with u = W / P and v = H / Q, for the quad's corners (W, H), (W, 0),
 // (0, 0), (0, H); P and Q are the texture sides of the picture's width W and height H.
@@ -47,4 +47,4 @@ struct TextureUpload {
 TextureUpload PlanTextureUpload(uint32_t width, uint32_t height, size_t area_bytes,
                                 int max_texture_side);
 
-}  // namespace quivan
+}  // namespace quivan::glview

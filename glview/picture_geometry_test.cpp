@@ -4,7 +4,7 @@
 
 #include "protocol/video_bridge_layout.h"
 
-namespace quivan {
+namespace quivan::glview {
 namespace {
 
 TEST(VideoTextureSide, SmallestPowerOfTwoAtLeastTwo) {
@@ -94,4 +94,4 @@ TEST(PlanTextureUpload, NeverReadsPastTheArea) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::glview

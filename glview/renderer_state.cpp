@@ -1,6 +1,6 @@
 #include "glview/renderer_state.h"
 
-namespace quivan {
+namespace quivan::glview {
 
 RendererState::RendererState() : texture_coordinates_(VideoTextureCoordinates(width_, height_)) {
     Reshape(window_width_, window_height_);
@@ -47,4 +47,4 @@ void RendererState::Reshape(int window_width, int window_height) {
     viewport_ = LetterboxViewport(window_width, window_height, width_, height_, angle_);
 }
 
-}  // namespace quivan
+}  // namespace quivan::glview

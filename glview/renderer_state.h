@@ -8,7 +8,7 @@
 #include "glview/picture_geometry.h"
 #include "protocol/video_bridge_layout.h"
 
-namespace quivan {
+namespace quivan::glview {
 
 class RendererState {
 public:
@@ -49,4 +49,4 @@ private:
     Viewport viewport_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::glview

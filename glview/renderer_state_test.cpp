@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quivan {
+namespace quivan::glview {
 namespace {
 
 using Effect = RendererState::CommandEffect;
@@ -73,4 +73,4 @@ TEST(RendererState, ImpossibleSizesAreRefusedAndUnknownCommandsIgnored) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::glview

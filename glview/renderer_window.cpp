@@ -10,7 +10,7 @@
 #include "glview/renderer_state.h"
 #include "protocol/video_bridge_layout.h"
 
-namespace quivan {
+namespace quivan::glview {
 
 namespace {
 
@@ -185,4 +185,4 @@ int RunRendererWindow(SharedMemory& picture_area, SharedMemory& command_area,
     return 0;
 }
 
-}  // namespace quivan
+}  // namespace quivan::glview

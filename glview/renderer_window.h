@@ -4,11 +4,11 @@
 
 #include "platform/shared_objects.h"
 
-namespace quivan {
+namespace quivan::glview {
 
 // Opens the window and draws until the host's quit command; returns the process's exit code
 // (0 after the quit). The GLUT main loop runs on the calling thread.
 int RunRendererWindow(SharedMemory& picture_area, SharedMemory& command_area,
                       NamedEvent& command_event);
 
-}  // namespace quivan
+}  // namespace quivan::glview

@@ -93,7 +93,8 @@ int RunWithWindow(quivan::QtUi& ui, const quivan::HostOptions& options, bool min
 quivan::ComponentCheckParts ComponentChecks(quivan::MessageBoxPort& messages, bool minimised,
                                             bool is_64_bit, std::function<bool()> open_device) {
     using namespace quivan;
-    const std::filesystem::path library = SharedLibrary::BesideProgram(kComponentLibraryName);
+    const std::filesystem::path library =
+        SharedLibrary::BesideProgram(install::kComponentLibraryName);
     return ComponentCheckParts{
         [library] { return LoadComponentLibrary(library); },
         library.filename().string(),
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     if (words.action == StartupAction::kInstall)
         return RunInstall(words.minimised);
     if (words.action == StartupAction::kUninstall) {
-        return RunUninstallWord(SharedLibrary::BesideProgram(kComponentLibraryName));
+        return RunUninstallWord(SharedLibrary::BesideProgram(install::kComponentLibraryName));
     }
     ParsedHostOptions parsed = ParseHostOptions(words.remaining);
     if (!parsed.error.empty()) {

@@ -22,7 +22,7 @@ int VerifyFont(const char16_t* face_name, const char16_t* font_file);
 int VerifyService(const char16_t* service_name, const char16_t* file_name, int file_name_bytes);
 }
 
-namespace quivan {
+namespace quivan::install {
 
 // The library's file name without its ending, beside the host.
 inline constexpr char kComponentLibraryName[] = "install";
@@ -32,4 +32,4 @@ using UninstallDriverFunction = int();
 using VerifyCACertFunction = int();
 using VerifyServiceFunction = int(const char16_t*, const char16_t*, int);
 
-}  // namespace quivan
+}  // namespace quivan::install

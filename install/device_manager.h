@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::install {
 
 class DeviceManagerPort {
 public:
@@ -28,4 +28,4 @@ public:
     virtual int InstallDevice(const std::u16string& package) = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::install

@@ -1,6 +1,6 @@
 #include "install/driver_package.h"
 
-namespace quivan {
+namespace quivan::install {
 
 std::u16string DriverPackageFor(const SystemVersion& version) {
     if (version.major == 6) {
@@ -15,4 +15,4 @@ std::u16string DriverPackageFor(const SystemVersion& version) {
     return {};
 }
 
-}  // namespace quivan
+}  // namespace quivan::install

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quivan {
+namespace quivan::install {
 
 struct SystemVersion {
     uint32_t major = 0;
@@ -22,4 +22,4 @@ inline bool Is64BitArchitecture(uint16_t architecture) {
     return architecture == kAmd64Architecture;
 }
 
-}  // namespace quivan
+}  // namespace quivan::install

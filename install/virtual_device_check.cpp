@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quivan {
+namespace quivan::install {
 
 namespace {
 
@@ -95,4 +95,4 @@ int RemoveVirtualDevices(DeviceManagerPort& devices) {
     return 1;
 }
 
-}  // namespace quivan
+}  // namespace quivan::install

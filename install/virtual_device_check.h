@@ -10,7 +10,7 @@
 
 #include "install/device_manager.h"
 
-namespace quivan {
+namespace quivan::install {
 
 // The virtual device's hardware ID; written as a multi-string (the text, two zero units).
 inline constexpr char16_t kVirtualDeviceHardwareId[] =
@@ -36,4 +36,4 @@ int VerifyVirtualDevice(DeviceManagerPort& devices, const std::u16string& packag
 // Removes every device of ours; the first failed removal stops. Always 1.
 int RemoveVirtualDevices(DeviceManagerPort& devices);
 
-}  // namespace quivan
+}  // namespace quivan::install

@@ -6,7 +6,7 @@
 
 #include "install/driver_package.h"
 
-namespace quivan {
+namespace quivan::install {
 namespace {
 
 constexpr uint64_t Version(uint64_t major, uint64_t minor) {
@@ -186,4 +186,4 @@ TEST(VirtualDeviceCheckTest, RemovingRemovesEveryDeviceOfOursUntilAFailure) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::install

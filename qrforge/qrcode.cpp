@@ -12,7 +12,7 @@
 #include "qrforge/qr_symbol_layout.h"
 #include "qrforge/qr_table_store.h"
 
-namespace quivan {
+namespace quivan::qr {
 
 namespace {
 
@@ -162,4 +162,4 @@ ModuleMatrix CQrcode::Encode(const uint8_t* data, int32_t length, int32_t& side)
     return result;
 }
 
-}  // namespace quivan
+}  // namespace quivan::qr

@@ -8,7 +8,7 @@
 
 #include "qrforge/module_matrix.h"
 
-namespace quivan {
+namespace quivan::qr {
 
 class CQrcode {
 public:
@@ -35,4 +35,4 @@ public:
     int32_t structured_append_parity = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::qr

@@ -9,7 +9,7 @@
 struct HBITMAP__;  // the handle type behind windows.h's HBITMAP
 #endif
 
-namespace quivan {
+namespace quivan::qr {
 
 inline constexpr char kQrforgeLibraryName[] = "qrforge";
 inline constexpr char kGenQRCode2BitmapName[] = "GenQRCode2Bitmap";
@@ -28,4 +28,4 @@ using GenQRCode2BitmapFunction = MonoBitmap*(const uint8_t* data, int32_t length
 using FreeQRCodeBitmapFunction = void(MonoBitmap* bitmap);
 #endif
 
-}  // namespace quivan
+}  // namespace quivan::qr

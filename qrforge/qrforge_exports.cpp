@@ -24,5 +24,5 @@ QRFORGE_EXPORT void FreeQRCodeBitmap(quivan::MonoBitmap* bitmap) {
 }
 
 // The exports keep the signatures their callers look up.
-static_assert(std::is_same_v<decltype(GenQRCode2Bitmap), quivan::GenQRCode2BitmapFunction>);
-static_assert(std::is_same_v<decltype(FreeQRCodeBitmap), quivan::FreeQRCodeBitmapFunction>);
+static_assert(std::is_same_v<decltype(GenQRCode2Bitmap), quivan::qr::GenQRCode2BitmapFunction>);
+static_assert(std::is_same_v<decltype(FreeQRCodeBitmap), quivan::qr::FreeQRCodeBitmapFunction>);

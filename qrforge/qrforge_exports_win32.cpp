@@ -69,4 +69,4 @@ extern "C" QUIVAN_EXPORT HBITMAP GenQRCode2Bitmap(const uint8_t* data, int32_t l
 }
 
 // The export keeps the signature its callers look up.
-static_assert(std::is_same_v<decltype(GenQRCode2Bitmap), quivan::GenQRCode2BitmapFunction>);
+static_assert(std::is_same_v<decltype(GenQRCode2Bitmap), quivan::qr::GenQRCode2BitmapFunction>);

@@ -1,6 +1,6 @@
 #include "service/host_launch.h"
 
-namespace quivan {
+namespace quivan::service {
 
 bool LaunchAtServiceStart(uint32_t autostart, uint64_t uptime_milliseconds) {
     return autostart != 0 && uptime_milliseconds < kRecentBootMilliseconds;
@@ -54,4 +54,4 @@ ServiceStatusReport StatusReporter::Report(ServiceState state, uint32_t wait_hin
     return report;
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace quivan {
+namespace quivan::service {
 
 // A service that starts later than this after boot (milliseconds of uptime, a little under
 // seven days) was started by hand: it does not launch the host at its own start.
@@ -105,4 +105,4 @@ private:
     uint32_t next_check_point_ = 1;
 };
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -6,7 +6,7 @@
 
 #include "service/service_words.h"
 
-namespace quivan {
+namespace quivan::service {
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,4 +184,4 @@ TEST(StatusReporterTest, PendingStatesCountCheckPointsAndOnlyStartPendingRefuses
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::service

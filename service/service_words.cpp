@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quivan {
+namespace quivan::service {
 
 namespace {
 
@@ -26,4 +26,4 @@ ServiceWord ParseServiceWord(const std::vector<std::string>& arguments) {
     return ServiceWord::kRun;
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::service {
 
 enum class ServiceWord { kRun, kInstall, kUninstall };
 
 ServiceWord ParseServiceWord(const std::vector<std::string>& arguments);
 
-}  // namespace quivan
+}  // namespace quivan::service

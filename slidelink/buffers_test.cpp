@@ -8,7 +8,7 @@
 #include "slidelink/picture_size.h"
 #include "slidelink/titles_buffer.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 constexpr uint8_t kUntouched = 0xA5;
@@ -166,4 +166,4 @@ TEST(PictureSize, CappedAtSlideWidthAndKeepsTheSlideAspect) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -6,7 +6,7 @@
 #include "protocol/presentation.h"
 #include "slidelink/result_codes.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 namespace {
 bool IsHighSurrogate(char16_t c) {
@@ -44,4 +44,4 @@ int WriteDetailBuffer(int screen_width, int screen_height, const std::vector<std
     return static_cast<int>(position);
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

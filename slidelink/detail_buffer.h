@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 // Writes the buffer into out without passing capacity. Every slide keeps its entry: when the
 // texts do not all fit, a text is cut (never inside a surrogate pair) to the room left after
@@ -15,4 +15,4 @@ namespace quivan {
 int WriteDetailBuffer(int screen_width, int screen_height, const std::vector<std::u16string>& notes,
                       uint8_t* out, int capacity);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

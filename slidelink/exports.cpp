@@ -16,7 +16,7 @@
 
 #define SLIDELINK_EXPORT extern "C" QUIVAN_EXPORT
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 // Beside the host in a tree, in the user's cache folder in a package (its parent is made
@@ -51,20 +51,20 @@ int Guarded(const char* name, Call call) noexcept {
     } catch (...) {
         Log("slidelink: %s failed", name);
     }
-    return kSlideInternalError;
+    return slidelink::kSlideInternalError;
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink
 
-using quivan::SlideLink;
+using quivan::slidelink::SlideLink;
 
 SLIDELINK_EXPORT int InitPPT() {
     try {
-        std::lock_guard lock(quivan::state_mutex);
-        if (!quivan::state)
-            quivan::state = std::make_unique<quivan::LibraryState>();
-        return quivan::state->link.Init();
+        std::lock_guard lock(quivan::slidelink::state_mutex);
+        if (!quivan::slidelink::state)
+            quivan::slidelink::state = std::make_unique<quivan::slidelink::LibraryState>();
+        return quivan::slidelink::state->link.Init();
     } catch (...) {
         quivan::Log("slidelink: InitPPT failed");
         return 0;
@@ -73,63 +73,65 @@ SLIDELINK_EXPORT int InitPPT() {
 
 SLIDELINK_EXPORT int Dispos() {
     try {
-        std::lock_guard lock(quivan::state_mutex);
-        if (!quivan::state)
+        std::lock_guard lock(quivan::slidelink::state_mutex);
+        if (!quivan::slidelink::state)
             return 0;
-        const int result = quivan::state->link.Dispose();
-        quivan::state.reset();
+        const int result = quivan::slidelink::state->link.Dispose();
+        quivan::slidelink::state.reset();
         return result;
     } catch (...) {
         quivan::Log("slidelink: Dispos failed");
-        quivan::state.reset();
-        return quivan::kSlideInternalError;
+        quivan::slidelink::state.reset();
+        return quivan::slidelink::kSlideInternalError;
     }
 }
 
 SLIDELINK_EXPORT int ReleasePPT() {
     try {
-        std::lock_guard lock(quivan::state_mutex);
-        if (quivan::state)
-            quivan::state->link.Release();
+        std::lock_guard lock(quivan::slidelink::state_mutex);
+        if (quivan::slidelink::state)
+            quivan::slidelink::state->link.Release();
         return 0;
     } catch (...) {
         quivan::Log("slidelink: ReleasePPT failed");
-        return quivan::kSlideInternalError;
+        return quivan::slidelink::kSlideInternalError;
     }
 }
 
 SLIDELINK_EXPORT int GetOpenedPPTTitles(uint8_t* out, int capacity) {
-    return quivan::Guarded("GetOpenedPPTTitles",
-                           [&](SlideLink& link) { return link.GetOpenedTitles(out, capacity); });
+    return quivan::slidelink::Guarded(
+        "GetOpenedPPTTitles", [&](SlideLink& link) { return link.GetOpenedTitles(out, capacity); });
 }
 
 SLIDELINK_EXPORT int GetSlideCount(int index) {
-    return quivan::Guarded("GetSlideCount",
-                           [&](SlideLink& link) { return link.GetSlideCount(index); });
+    return quivan::slidelink::Guarded("GetSlideCount",
+                                      [&](SlideLink& link) { return link.GetSlideCount(index); });
 }
 
 SLIDELINK_EXPORT int GetSlideImage(int index, int slide, int width, int height, char16_t* path,
                                    int capacity) {
-    return quivan::Guarded("GetSlideImage", [&](SlideLink& link) {
+    return quivan::slidelink::Guarded("GetSlideImage", [&](SlideLink& link) {
         return link.GetSlideImage(index, slide, width, height, path, capacity);
     });
 }
 
 SLIDELINK_EXPORT int SelectSlide(int index, int slide) {
-    return quivan::Guarded("SelectSlide",
-                           [&](SlideLink& link) { return link.SelectSlide(index, slide); });
+    return quivan::slidelink::Guarded(
+        "SelectSlide", [&](SlideLink& link) { return link.SelectSlide(index, slide); });
 }
 
 SLIDELINK_EXPORT int RunPPT(int index, int slide) {
-    return quivan::Guarded("RunPPT", [&](SlideLink& link) { return link.Run(index, slide); });
+    return quivan::slidelink::Guarded("RunPPT",
+                                      [&](SlideLink& link) { return link.Run(index, slide); });
 }
 
 SLIDELINK_EXPORT int ExitRunPPT() {
-    return quivan::Guarded("ExitRunPPT", [&](SlideLink& link) { return link.ExitRun(); });
+    return quivan::slidelink::Guarded("ExitRunPPT",
+                                      [&](SlideLink& link) { return link.ExitRun(); });
 }
 
 SLIDELINK_EXPORT int GetPresentationDetail(int index, uint8_t* out, int capacity) {
-    return quivan::Guarded("GetPresentationDetail", [&](SlideLink& link) {
+    return quivan::slidelink::Guarded("GetPresentationDetail", [&](SlideLink& link) {
         return link.GetPresentationDetail(index, out, capacity);
     });
 }

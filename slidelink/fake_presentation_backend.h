@@ -8,7 +8,7 @@
 #include "slidelink/presentation_backend.h"
 #include "slidelink/result_codes.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 struct FakeDeck {
     std::u16string name;
@@ -104,4 +104,4 @@ private:
     std::vector<FakeDeck> listed_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -2,7 +2,7 @@
 
 #include "base/utf16.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::u16string FileNameFromUrl(std::u16string_view url) {
     return Utf8ToUtf16(bytes);
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 // "file://" and the absolute path with every byte outside A-Z a-z 0-9 - . _ ~ / escaped.
 std::string FileUrlFromPath(const std::filesystem::path& path);
@@ -14,4 +14,4 @@ std::string FileUrlFromPath(const std::filesystem::path& path);
 // a document; empty when the URL ends in "/".
 std::u16string FileNameFromUrl(std::u16string_view url);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -11,7 +11,7 @@
 
 #include "slidelink/office_pipe.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 TEST(FileUrl, PathBytesOutsideTheSafeSetAreEscaped) {
@@ -75,4 +75,4 @@ TEST(OfficePipe, TheInstalledNameServesUnlessThePerUserPipeOrTheVariableNamesAno
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink

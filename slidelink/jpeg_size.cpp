@@ -5,7 +5,7 @@
 #include "base/byte_order.h"
 #include "base/regular_file.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 bool ReadJpegSize(const std::filesystem::path& file, JpegSize& size) {
     const std::vector<uint8_t> bytes = ReadWholeFile(file).value_or(std::vector<uint8_t>());
@@ -37,4 +37,4 @@ bool ReadJpegSize(const std::filesystem::path& file, JpegSize& size) {
     return false;
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 struct JpegSize {
     int width = 0;
@@ -13,4 +13,4 @@ struct JpegSize {
 // False when the file is not a JPEG file with a frame header.
 bool ReadJpegSize(const std::filesystem::path& file, JpegSize& size);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

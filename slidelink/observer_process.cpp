@@ -12,7 +12,7 @@
 
 #include "platform/linux/process_spawn.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 namespace {
 constexpr int kConnectMilliseconds = 30000;
@@ -106,4 +106,4 @@ std::string ObserverProcess::ReadLine(int milliseconds) {
     }
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class ObserverProcess {
 public:
@@ -32,4 +32,4 @@ private:
     std::string buffered_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

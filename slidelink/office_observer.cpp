@@ -35,7 +35,7 @@
 #include "slidelink/uno_properties.h"
 #include "slidelink/uno_text.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 using css::uno::Any;
@@ -162,12 +162,12 @@ int Run(const std::string& pipe) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: slidelink_office_observer <pipe name>\n";
         return 2;
     }
-    return quivan::Run(argv[1]);
+    return quivan::slidelink::Run(argv[1]);
 }

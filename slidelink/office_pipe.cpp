@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 bool IsValidOfficePipeName(std::string_view name) {
     if (name.empty() || name.size() > 64)
@@ -41,4 +41,4 @@ bool OfficePipeIsForeign(std::string_view name) {
     return status.st_uid != ::getuid();
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 inline constexpr const char* kOfficePipeVariable = "QUIVAN_SLIDELINK_PIPE";
 // The pipe that the installed office setting names.
@@ -33,4 +33,4 @@ std::string OfficePipeSocketPath(std::string_view name);
 // talk to a stranger's process.
 bool OfficePipeIsForeign(std::string_view name);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace quivan {
+namespace quivan::slidelink {
 
 namespace fs = std::filesystem;
 
@@ -226,4 +226,4 @@ bool OfficeProcess::Stop(int wait_milliseconds) {
     return gone;
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class OfficeProcess {
 public:
@@ -51,4 +51,4 @@ private:
     int restarts_ = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -24,7 +24,7 @@
 #include "slidelink/uno_presentation_backend.h"
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 namespace fs = std::filesystem;
@@ -354,4 +354,4 @@ TEST(OfficeAbsentTest, NoOfficeOnThePipeIsAnEmptyListing) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 namespace fs = std::filesystem;
 
@@ -51,4 +51,4 @@ int RemovePictureFolder(const fs::path& folder) {
     return 0;
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

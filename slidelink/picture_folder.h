@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 // Creates the folder, readable only by its owner. Returns 1 when it was newly created, 0 when
 // it already existed or could not be made.
@@ -13,4 +13,4 @@ int CreatePictureFolder(const std::filesystem::path& folder);
 // Returns 0, also when there is no folder, or the system error code of the first failure.
 int RemovePictureFolder(const std::filesystem::path& folder);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

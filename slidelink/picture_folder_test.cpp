@@ -8,7 +8,7 @@
 
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,4 +33,4 @@ TEST(PictureFolder, RemovalDeletesLinksButNotWhatTheyPointAt) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -1,6 +1,6 @@
 #include "slidelink/picture_size.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 PictureSize FitPictureSize(int width, int height, float slide_width, float slide_height) {
     if (!(slide_width > 0.0f) || !(slide_height > 0.0f))
@@ -17,4 +17,4 @@ float HundredthMillimetresToPoints(int length) {
     return static_cast<float>(length) * 72.0f / 2540.0f;
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

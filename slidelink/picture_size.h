@@ -1,7 +1,7 @@
 // The pixel size a slide picture is exported at.
 #pragma once
 
-namespace quivan {
+namespace quivan::slidelink {
 
 struct PictureSize {
     int width = 0;
@@ -16,4 +16,4 @@ PictureSize FitPictureSize(int width, int height, float slide_width, float slide
 // Converts a length in 1/100 mm (the office's unit) to points.
 float HundredthMillimetresToPoints(int length);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class PresentationBackend {
 public:
@@ -41,4 +41,4 @@ public:
     virtual void Release() = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -1,7 +1,7 @@
 // Results of the library's exports. Zero or more is success; every failure is negative.
 #pragma once
 
-namespace quivan {
+namespace quivan::slidelink {
 
 inline constexpr int kSlideOk = 0;
 // A presentation index outside the current list, a slide number outside the deck, a buffer
@@ -16,4 +16,4 @@ inline constexpr int kSlideShowNotStarted = -4;
 // Anything else that went wrong inside the library.
 inline constexpr int kSlideInternalError = -5;
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

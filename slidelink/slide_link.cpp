@@ -11,7 +11,7 @@
 #include "slidelink/result_codes.h"
 #include "slidelink/titles_buffer.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 SlideLink::SlideLink(PresentationBackend& backend, std::filesystem::path picture_folder)
     : backend_(backend), picture_folder_(std::move(picture_folder)) {}
@@ -119,4 +119,4 @@ int SlideLink::GetPresentationDetail(int index, uint8_t* out, int capacity) {
     return WriteDetailBuffer(screen_width, screen_height, notes, out, capacity);
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

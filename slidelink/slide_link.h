@@ -8,7 +8,7 @@
 
 #include "slidelink/presentation_backend.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class SlideLink {
 public:
@@ -47,4 +47,4 @@ private:
     int picture_counter_ = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -11,7 +11,7 @@
 #include "slidelink/fake_presentation_backend.h"
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ TEST_F(SlideLinkTest, InitCreatesThePrivateFolderAndDisposeDeletesItWithItsPictu
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::slidelink

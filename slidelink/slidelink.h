@@ -39,7 +39,7 @@ int GetPresentationDetail(int index, uint8_t* out, int capacity);
 
 }  // extern "C"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 // The exports' types, for binding them by name.
 using InitPPTFunction = int();
@@ -53,4 +53,4 @@ using RunPPTFunction = int(int, int);
 using ExitRunPPTFunction = int();
 using GetPresentationDetailFunction = int(int, uint8_t*, int);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -4,7 +4,7 @@
 #include "protocol/presentation.h"
 #include "slidelink/result_codes.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 int WriteTitlesBuffer(const std::vector<std::u16string>& names, uint8_t* out, int capacity) {
     if (out == nullptr || capacity < 1)
@@ -31,4 +31,4 @@ int WriteTitlesBuffer(const std::vector<std::u16string>& names, uint8_t* out, in
     return static_cast<int>(position);
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 // Writes the names into out without passing capacity. A name ends at its first zero
 // character. Entries that do not fit whole are left out, and byte 0 counts only the entries
@@ -14,4 +14,4 @@ namespace quivan {
 // not even the count byte fits.
 int WriteTitlesBuffer(const std::vector<std::u16string>& names, uint8_t* out, int capacity);
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -18,7 +18,7 @@
 #include "slidelink/result_codes.h"
 #include "slidelink/uno_text.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
@@ -132,4 +132,4 @@ void UnoConnection::Close() {
     local_context_.clear();
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

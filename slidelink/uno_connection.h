@@ -10,7 +10,7 @@
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class UnoConnection {
 public:
@@ -46,4 +46,4 @@ private:
     css::uno::Reference<css::uno::XComponentContext> remote_context_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -36,7 +36,7 @@
 #include "slidelink/uno_properties.h"
 #include "slidelink/uno_text.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 using css::uno::Any;
 using css::uno::Reference;
@@ -288,4 +288,4 @@ int UnoPresentationBackend::EndShow() {
     });
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -13,7 +13,7 @@
 #include "slidelink/presentation_backend.h"
 #include "slidelink/uno_connection.h"
 
-namespace quivan {
+namespace quivan::slidelink {
 
 class UnoPresentationBackend final : public PresentationBackend {
 public:
@@ -49,4 +49,4 @@ private:
     css::uno::Reference<css::presentation::XPresentation2> show_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -8,7 +8,7 @@
 #include <com/sun/star/uno/Any.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 inline css::beans::PropertyValue Property(const char* name, css::uno::Any value) {
     css::beans::PropertyValue property;
@@ -23,4 +23,4 @@ inline css::uno::Sequence<css::beans::PropertyValue> Properties(
                                                          static_cast<sal_Int32>(values.size()));
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -6,7 +6,7 @@
 
 #include <rtl/ustring.hxx>
 
-namespace quivan {
+namespace quivan::slidelink {
 
 inline std::u16string ToU16(const rtl::OUString& text) {
     std::u16string out(static_cast<size_t>(text.getLength()), u'\0');
@@ -23,4 +23,4 @@ inline rtl::OUString FromUtf8(std::string_view text) {
     return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
 }
 
-}  // namespace quivan
+}  // namespace quivan::slidelink

@@ -69,7 +69,7 @@ protected:
     fs::path Bin() const { return tree.Directory() / "bin"; }
     fs::path Config() const { return tree.Directory() / "config"; }
     fs::path Runtime() const { return tree.Directory() / "runtime"; }
-    fs::path UserEntry() const { return Config() / "autostart" / kAutostartEntryName; }
+    fs::path UserEntry() const { return Config() / "autostart" / service::kAutostartEntryName; }
     std::vector<std::string> Environment() const {
         return {"XDG_CONFIG_HOME=" + Config().string(), "XDG_RUNTIME_DIR=" + Runtime().string(),
                 "XDG_CONFIG_DIRS=" + (tree.Directory() / "system").string(), "LANG=C.UTF-8"};
@@ -78,7 +78,7 @@ protected:
         std::ofstream(Config() / "Quivan" / "QuivanServer.conf") << "AutoStartup=" << value << "\n";
     }
     CommandResult RunStartup(const std::vector<std::string>& words) {
-        std::vector<std::string> command = {(Bin() / kStartupProgramName).string()};
+        std::vector<std::string> command = {(Bin() / service::kStartupProgramName).string()};
         command.insert(command.end(), words.begin(), words.end());
         testing::ChildProcess::Options options;
         options.environment = testing::ChildEnvironment(Environment());
@@ -192,14 +192,15 @@ TEST_F(AutostartEndToEnd, InstallAndUninstallMakeAndRemoveTheUsersEntry) {
     const CommandResult install = RunStartup({"INSTALL"});
     ASSERT_EQ(install.exit_code, 0) << install.output;
     ASSERT_TRUE(fs::exists(UserEntry())) << install.output;
-    EXPECT_EQ(AutostartEntryProgram(ReadText(UserEntry())), Bin() / kStartupProgramName);
+    EXPECT_EQ(service::AutostartEntryProgram(ReadText(UserEntry())),
+              Bin() / service::kStartupProgramName);
     const CommandResult valid = RunToEnd({"/usr/bin/desktop-file-validate", UserEntry()});
     EXPECT_EQ(valid.exit_code, 0) << valid.output;
 
     // The host's component checks find it; a normal start writes no entry of its own.
     ASSERT_TRUE(tree.Start()) << tree.Log();
     EXPECT_TRUE(tree.WaitForLog(UserEntry().string() + " starts " +
-                                (Bin() / kStartupProgramName).string() + " at log-on"))
+                                (Bin() / service::kStartupProgramName).string() + " at log-on"))
         << tree.Log();
     EXPECT_EQ(tree.Stop(), 0);
 
@@ -209,7 +210,7 @@ TEST_F(AutostartEndToEnd, InstallAndUninstallMakeAndRemoveTheUsersEntry) {
     ASSERT_TRUE(tree.Start()) << tree.Log();
     EXPECT_TRUE(tree.WaitForLog("no autostart entry quivan-host-autostart.desktop")) << tree.Log();
     EXPECT_EQ(tree.Stop(), 0);
-    EXPECT_FALSE(fs::exists(Config() / "autostart" / kAutostartEntryName));
+    EXPECT_FALSE(fs::exists(Config() / "autostart" / service::kAutostartEntryName));
 }
 
 TEST_F(AutostartEndToEnd, APackagedTreeLeavesTheEntryToThePackage) {
@@ -218,12 +219,13 @@ TEST_F(AutostartEndToEnd, APackagedTreeLeavesTheEntryToThePackage) {
     const CommandResult missing = RunStartup({"install"});
     EXPECT_EQ(missing.exit_code, 1) << missing.output;
     fs::create_directories(system);
-    std::ofstream(system / kAutostartEntryName) << AutostartEntryText(Bin() / kStartupProgramName);
+    std::ofstream(system / service::kAutostartEntryName)
+        << service::AutostartEntryText(Bin() / service::kStartupProgramName);
     for (const char* word : {"install", "uninstall"}) {
         const CommandResult run = RunStartup({word});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         EXPECT_NE(run.output.find("nothing to change"), std::string::npos) << run.output;
-        EXPECT_TRUE(fs::exists(system / kAutostartEntryName));
+        EXPECT_TRUE(fs::exists(system / service::kAutostartEntryName));
     }
     EXPECT_FALSE(fs::exists(Config() / "autostart"));
 }
@@ -239,7 +241,7 @@ TEST(DesktopFilesTest, EveryDesktopFileIsValid) {
     }
     // The package's entry is the one the startup program's "install" would write for it.
     EXPECT_EQ(ReadText(fs::path(QUIVAN_PACKAGING_DIR) / "quivan-host-autostart.desktop"),
-              AutostartEntryText("/usr/lib/quivan-host/QuivanServerService"));
+              service::AutostartEntryText("/usr/lib/quivan-host/QuivanServerService"));
 }
 
 // The component checks through the real install.so, and without it.

@@ -151,8 +151,8 @@ TEST_F(PresentationEndToEnd, PhoneListsFetchesReadsNotesRunsTheShowAndEndsIt) {
     EXPECT_NE(output.find("  slide 1: Zweite Folie\n   " + four.slides[1].notes[1]),
               std::string::npos)
         << output;
-    JpegSize size;
-    ASSERT_TRUE(ReadJpegSize(picture, size));
+    slidelink::JpegSize size;
+    ASSERT_TRUE(slidelink::ReadJpegSize(picture, size));
     EXPECT_EQ(size.width, 720);
     EXPECT_EQ(size.height, 540);
     std::string decoded;
@@ -273,8 +273,8 @@ TEST_F(PresentationEndToEnd, RepliesInLiteralBytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(picture.data()),
                static_cast<std::streamsize>(picture.size()));
-    JpegSize jpeg;
-    ASSERT_TRUE(ReadJpegSize(file, jpeg));
+    slidelink::JpegSize jpeg;
+    ASSERT_TRUE(slidelink::ReadJpegSize(file, jpeg));
     EXPECT_EQ(jpeg.width, 640);  // the width asked for, the deck's 4:3
     EXPECT_EQ(jpeg.height, 480);
     feature.Close();

@@ -4,8 +4,8 @@
 
 #include "touchinject/touch_backend.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 TouchBackend& SystemTouchBackend();
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

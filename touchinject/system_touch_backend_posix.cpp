@@ -2,11 +2,11 @@
 
 #include "touchinject/unsupported_touch_backend.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 TouchBackend& SystemTouchBackend() {
     static UnsupportedTouchBackend backend;
     return backend;
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -2,11 +2,11 @@
 
 #include "touchinject/win32_touch_backend.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 TouchBackend& SystemTouchBackend() {
     static Win32TouchBackend backend;
     return backend;
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -5,7 +5,7 @@
 
 #include "touchinject/touch_contact.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 class TouchBackend {
 public:
@@ -19,4 +19,4 @@ public:
     virtual bool Inject(const TouchPoint* points, size_t count) = 0;
 };
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace quivan {
+namespace quivan::touchinject {
 
 int32_t FractionToPixel(int screen_size, float fraction) {
     const float product = static_cast<float>(screen_size) * fraction;
@@ -27,4 +27,4 @@ TouchPoint ToTouchPoint(const ContactRecord& record, int screen_width, int scree
     return point;
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

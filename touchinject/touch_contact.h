@@ -6,7 +6,7 @@
 
 #include "protocol/touch.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 // Values of the system's touch injection records.
 inline constexpr uint32_t kPointerTypeTouch = 2;      // PT_TOUCH
@@ -35,4 +35,4 @@ int32_t FractionToPixel(int screen_size, float fraction);
 
 TouchPoint ToTouchPoint(const ContactRecord& record, int screen_width, int screen_height);
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

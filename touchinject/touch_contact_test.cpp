@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace quivan {
+namespace quivan::touchinject {
 namespace {
 
 TEST(TouchContact, PixelIsTheSinglePrecisionProductTruncated) {
@@ -47,4 +47,4 @@ TEST(TouchContact, TouchPointCarriesIdFlagsAndOrientation) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::touchinject

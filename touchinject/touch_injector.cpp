@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 bool TouchInjector::Initialize(int max_count) {
     initialized_ = false;
@@ -28,4 +28,4 @@ bool TouchInjector::Send(int count, const uint8_t* records) {
     return backend_.Inject(points_.data(), static_cast<size_t>(count));
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

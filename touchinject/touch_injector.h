@@ -11,7 +11,7 @@
 #include "touchinject/touch_backend.h"
 #include "touchinject/touch_contact.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 class TouchInjector {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<TouchPoint> points_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

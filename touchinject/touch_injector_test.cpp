@@ -7,7 +7,7 @@
 
 #include "base/byte_order.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 namespace {
 
 class RecordingBackend : public TouchBackend {
@@ -103,4 +103,4 @@ TEST(TouchInjector, UnsupportedSystemFailsInitialization) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::touchinject

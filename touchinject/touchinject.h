@@ -5,7 +5,7 @@
 
 #include "base/library_export.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 extern "C" {
 
@@ -20,4 +20,4 @@ QUIVAN_EXPORT bool Sendtouchinject(int count, const unsigned char* records);
 using TouchInitFunction = bool(int);
 using SendtouchinjectFunction = bool(int, const unsigned char*);
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -3,7 +3,7 @@
 #include "touchinject/touch_injector.h"
 #include "touchinject/touchinject.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool Sendtouchinject(int count, const unsigned char* records) {
 
 }  // extern "C"
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

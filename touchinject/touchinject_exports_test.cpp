@@ -5,7 +5,7 @@
 #include "base/shared_library.h"
 #include "touchinject/touchinject.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 namespace {
 
 TEST(TouchinjectLibrary, ReportsNoTouchInjectionOnLinux) {
@@ -21,4 +21,4 @@ TEST(TouchinjectLibrary, ReportsNoTouchInjectionOnLinux) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 void UnsupportedTouchBackend::ReadScreenSize(int& width, int& height) {
     width = 0;
@@ -18,4 +18,4 @@ bool UnsupportedTouchBackend::Inject(const TouchPoint* /*points*/, size_t /*coun
     return false;
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

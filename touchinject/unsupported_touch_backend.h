@@ -5,7 +5,7 @@
 
 #include "touchinject/touch_backend.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 class UnsupportedTouchBackend : public TouchBackend {
 public:
@@ -14,4 +14,4 @@ public:
     bool Inject(const TouchPoint* points, size_t count) override;
 };
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 
 namespace {
 
@@ -71,4 +71,4 @@ void FillPointerTouchInfo(const TouchPoint& point, POINTER_TOUCH_INFO& record) {
     record.orientation = point.orientation;
 }
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -9,7 +9,7 @@
 
 struct tagPOINTER_TOUCH_INFO;
 
-namespace quivan {
+namespace quivan::touchinject {
 
 class Win32TouchBackend : public TouchBackend {
 public:
@@ -32,4 +32,4 @@ private:
 // record is left as it is.
 void FillPointerTouchInfo(const TouchPoint& point, tagPOINTER_TOUCH_INFO& record);
 
-}  // namespace quivan
+}  // namespace quivan::touchinject

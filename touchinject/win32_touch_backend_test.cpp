@@ -11,7 +11,7 @@
 #include "base/shared_library.h"
 #include "touchinject/touchinject.h"
 
-namespace quivan {
+namespace quivan::touchinject {
 namespace {
 
 TEST(Win32TouchBackend, RecordTakesThePointsFieldsAndLeavesTheRest) {
@@ -62,4 +62,4 @@ TEST(TouchinjectLibrary, InitialisesWhenTheSystemHasTouchInjection) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::touchinject

@@ -9,7 +9,7 @@
 
 #include "base/socket.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 class ByteStream {
 public:
@@ -44,4 +44,4 @@ private:
     size_t max_piece_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -6,7 +6,7 @@
 #include "webagent/http_response.h"
 #include "webagent/http_url.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool HttpClient::Get(std::string_view url, char* buffer, size_t capacity, size_t
     return true;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

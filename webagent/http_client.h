@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quivan {
+namespace quivan::webagent {
 
 struct HttpTimeouts {
     std::chrono::milliseconds connect{10000};
@@ -29,4 +29,4 @@ private:
     HttpTimeouts timeouts_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -139,4 +139,4 @@ bool ReadResponseBody(ByteStream& stream, std::string_view header, char* buffer,
     return false;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

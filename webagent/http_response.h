@@ -9,7 +9,7 @@
 
 #include "webagent/byte_stream.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 inline constexpr size_t kResponseHeaderCapacity = 8192;
 // A chunk-size line longer than this (without its CR LF) is refused.
@@ -39,4 +39,4 @@ bool ReadResponseBody(ByteStream& stream, std::string_view header, char* buffer,
 // The chunked decoder on its own.
 bool ReadChunkedBody(ByteStream& stream, char* buffer, size_t capacity, size_t* received);
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 constexpr size_t kCapacity = 8192;
@@ -161,4 +161,4 @@ TEST(ResponseBody, ChunkedNeedsTheExactValue) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool IsWebAddress(std::string_view url) {
     return false;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quivan {
+namespace quivan::webagent {
 
 struct HttpUrl {
     std::string host;
@@ -26,4 +26,4 @@ std::optional<HttpUrl> CrackHttpUrl(std::string_view url);
 // update information that may be opened.
 bool IsWebAddress(std::string_view url);
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 TEST(HttpUrl, CracksTheParts) {
@@ -61,4 +61,4 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -12,7 +12,7 @@
 #include "base/regular_file.h"
 #include "webagent/package_request.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -162,4 +162,4 @@ void PackageHttpServer::Serve(Connection& connection) {
     connection.finished = true;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -13,7 +13,7 @@
 
 #include "base/socket.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 class PackageHttpServer {
 public:
@@ -58,4 +58,4 @@ private:
     std::list<std::unique_ptr<Connection>> connections_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -15,7 +15,7 @@
 #include "webagent/package_http_server.h"
 #include "webagent/webagent_test_support.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 using testing::ReadFileBytes;
@@ -203,4 +203,4 @@ TEST(PackageServerLibrary, InitStartShutdownCanBeRepeated) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

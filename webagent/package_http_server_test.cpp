@@ -12,7 +12,7 @@
 #include "testing/temp_folder.h"
 #include "webagent/webagent_test_support.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 using testing::CommandOutput;
@@ -241,4 +241,4 @@ TEST(PackageServerExports, InitStartShutdownCanBeRepeated) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

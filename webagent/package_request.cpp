@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool IsPackageRequest(std::string_view request) {
     return path == "/" || EqualsIgnoringCase(path, kPackagePath);
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

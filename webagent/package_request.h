@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quivan {
+namespace quivan::webagent {
 
 // The name the package is served under; "/" serves it too.
 inline constexpr std::string_view kPackagePath = "/QuivanPortable.apk";
@@ -16,4 +16,4 @@ inline constexpr size_t kRequestTargetCapacity = 260;
 // any letter case. Anything else, a query string included, is false.
 bool IsPackageRequest(std::string_view request);
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 struct RequestCase {
@@ -54,4 +54,4 @@ TEST(PackageRequest, LongestAcceptedTargetIs259Bytes) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

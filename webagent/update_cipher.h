@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace quivan {
+namespace quivan::webagent {
 
 using AesKey = std::array<uint8_t, 16>;
 
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace quivan
+}  // namespace quivan::webagent

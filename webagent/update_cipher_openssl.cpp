@@ -5,7 +5,7 @@
 
 #include "webagent/update_cipher.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool Aes128CbcDecryptor::Decrypt(const uint8_t* in, size_t length, bool final, u
     return true;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

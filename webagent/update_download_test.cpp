@@ -13,7 +13,7 @@
 #include "webagent/update_settings.h"
 #include "webagent/webagent_test_support.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 using testing::OneShotHttpServer;
@@ -196,4 +196,4 @@ TEST(HttpClient, ResolvesHostNames) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace quivan {
+namespace quivan::webagent {
 
 bool UpdateInformation::Decrypt(const AesKey& key, const uint8_t* body, size_t length) {
     Aes128CbcDecryptor decryptor;
@@ -64,4 +64,4 @@ int UpdateInformation::AdsNeedToShow() const {
     return std::atoi(value);
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -8,7 +8,7 @@
 
 #include "webagent/update_cipher.h"
 
-namespace quivan {
+namespace quivan::webagent {
 
 class UpdateInformation {
 public:
@@ -37,4 +37,4 @@ private:
     std::array<char, kCapacity> text_{};
 };
 
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -9,7 +9,7 @@
 #include "webagent/update_settings.h"
 #include "webagent/webagent_test_support.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 using testing::CommandOutput;
@@ -197,4 +197,4 @@ TEST(UpdateInformation, AShorterTextReplacesALongerOne) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

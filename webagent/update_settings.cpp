@@ -10,7 +10,7 @@
 #error "QUIVAN_UPDATE_KEY_MATERIAL (22 hexadecimal digits) must be set by the build"
 #endif
 
-namespace quivan {
+namespace quivan::webagent {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::array<uint8_t, 11> UpdateKeyMaterial() {
     return material;
 }
 
-}  // namespace quivan
+}  // namespace quivan::webagent

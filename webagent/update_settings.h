@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quivan {
+namespace quivan::webagent {
 
 inline constexpr char kUpdateAddressVariable[] = "QUIVAN_UPDATE_URL";
 
@@ -17,4 +17,4 @@ std::string UpdateInformationAddress();
 // The 11 bytes the update information's key is derived from, as configured for the build.
 std::array<uint8_t, 11> UpdateKeyMaterial();
 
-}  // namespace quivan
+}  // namespace quivan::webagent

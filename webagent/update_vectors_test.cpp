@@ -14,7 +14,7 @@
 #include "webagent/update_settings.h"
 #include "webagent/webagent_test_support.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 using testing::FromHex;
@@ -180,4 +180,4 @@ TEST(UpdateVectorClient, GivesUpWhenTheServerNeverAnswers) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent

@@ -12,7 +12,7 @@
 #include "webagent/update_information.h"
 #include "webagent/update_settings.h"
 
-namespace quivan {
+namespace quivan::webagent {
 namespace {
 
 constexpr size_t kDownloadCapacity = 8192;
@@ -36,9 +36,10 @@ int GetValue(const char* key, char* buffer, int length) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::webagent
 
 using namespace quivan;
+using namespace quivan::webagent;
 
 int InitHttpSvr(unsigned short* port) {
     try {

@@ -12,9 +12,9 @@ namespace {
 class SharedComponentLibrary : public ComponentLibrary {
 public:
     explicit SharedComponentLibrary(SharedLibrary library) : library_(std::move(library)) {
-        verify_certificate_ = library_.FindFunction<VerifyCACertFunction>("VerifyCACert");
-        verify_service_ = library_.FindFunction<VerifyServiceFunction>("VerifyService");
-        verify_driver_ = library_.FindFunction<VerifyDriverFunction>("VerifyDriver");
+        verify_certificate_ = library_.FindFunction<install::VerifyCACertFunction>("VerifyCACert");
+        verify_service_ = library_.FindFunction<install::VerifyServiceFunction>("VerifyService");
+        verify_driver_ = library_.FindFunction<install::VerifyDriverFunction>("VerifyDriver");
     }
 
     int VerifyCACert() override {
@@ -36,9 +36,9 @@ private:
     }
 
     SharedLibrary library_;
-    VerifyCACertFunction* verify_certificate_ = nullptr;
-    VerifyServiceFunction* verify_service_ = nullptr;
-    VerifyDriverFunction* verify_driver_ = nullptr;
+    install::VerifyCACertFunction* verify_certificate_ = nullptr;
+    install::VerifyServiceFunction* verify_service_ = nullptr;
+    install::VerifyDriverFunction* verify_driver_ = nullptr;
 };
 
 void TryDevice(const ComponentCheckParts& parts, int attempts) {
@@ -98,7 +98,8 @@ int RunUninstallWord(const std::filesystem::path& library_path) {
             library.Error().c_str());
         return 0;
     }
-    if (auto* uninstall = library.FindFunction<UninstallDriverFunction>("UninstallDriver")) {
+    if (auto* uninstall =
+            library.FindFunction<install::UninstallDriverFunction>("UninstallDriver")) {
         int result = uninstall();
         Log("uninstall: UninstallDriver returned %d", result);
     } else {

@@ -11,7 +11,7 @@
 #include "base/regular_file.h"
 #include "service/linux/autostart_entry.h"
 
-namespace quivan {
+namespace quivan::install {
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,7 @@ namespace {
 
 std::string FolderList() {
     std::string list;
-    for (const fs::path& folder : AutostartFolders())
+    for (const fs::path& folder : service::AutostartFolders())
         list += (list.empty() ? "" : ", ") + folder.string();
     return list;
 }
@@ -28,22 +28,23 @@ std::string FolderList() {
 
 int CheckAutostartEntry(const fs::path& program) {
     const bool packaged = IsPackagedProgram(program.parent_path());
-    const std::optional<fs::path> entry = FindAutostartEntry();
+    const std::optional<fs::path> entry = service::FindAutostartEntry();
     if (!entry) {
         if (packaged) {
             Log("install: the package's autostart entry %s is missing from %s; the host does "
                 "not start at log-on",
-                kAutostartEntryName, FolderList().c_str());
+                service::kAutostartEntryName, FolderList().c_str());
         } else {
             Log("install: no autostart entry %s in %s; the host does not start at log-on (\"%s "
                 "install\" adds one for this user)",
-                kAutostartEntryName, FolderList().c_str(), program.c_str());
+                service::kAutostartEntryName, FolderList().c_str(), program.c_str());
         }
         return ENOENT;
     }
     const auto bytes = ReadWholeFile(*entry);
     const std::optional<fs::path> runs =
-        bytes ? AutostartEntryProgram(std::string(bytes->begin(), bytes->end())) : std::nullopt;
+        bytes ? service::AutostartEntryProgram(std::string(bytes->begin(), bytes->end()))
+              : std::nullopt;
     if (!runs) {
         Log("install: the autostart entry %s is hidden or names no program", entry->c_str());
         return ENOENT;
@@ -63,4 +64,4 @@ int CheckAutostartEntry(const fs::path& program) {
     return 0;
 }
 
-}  // namespace quivan
+}  // namespace quivan::install

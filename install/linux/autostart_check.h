@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-namespace quivan {
+namespace quivan::install {
 
 // 0 when the entry runs `program`; ENOENT when there is none (or it is hidden, or names no
 // program); ENOEXEC when it runs another program; the errno of the check when `program`
 // cannot be run. Every outcome is logged.
 int CheckAutostartEntry(const std::filesystem::path& program);
 
-}  // namespace quivan
+}  // namespace quivan::install

@@ -69,7 +69,7 @@ INSTALL_EXPORT int VerifyService(const char16_t* service_name, const char16_t* f
         const auto name = BoundedText(service_name, 256);
         quivan::Log("install: checking the start at log-on of %s",
                     name ? quivan::Utf16ToUtf8(*name).c_str() : "the startup program");
-        return quivan::CheckAutostartEntry(directory / quivan::Utf16ToUtf8(*file));
+        return quivan::install::CheckAutostartEntry(directory / quivan::Utf16ToUtf8(*file));
     } catch (...) {
         quivan::Log("install: VerifyService failed");
         return EIO;

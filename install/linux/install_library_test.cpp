@@ -10,7 +10,7 @@
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::install {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,25 +49,25 @@ protected:
     }
     void Put(const char* folder, const std::string& text) {
         fs::create_directories(root_ / folder / "autostart");
-        std::ofstream(root_ / folder / "autostart" / kAutostartEntryName) << text;
+        std::ofstream(root_ / folder / "autostart" / service::kAutostartEntryName) << text;
     }
 
     testing::TempFolder root_{"autostart-check"};
-    const fs::path program_ = root_ / "tree" / kStartupProgramName;
+    const fs::path program_ = root_ / "tree" / service::kStartupProgramName;
     testing::ScopedEnvironment environment_;
 };
 
 TEST_F(AutostartCheckTest, TellsWhetherTheSessionsEntryRunsThisProgram) {
     EXPECT_EQ(CheckAutostartEntry(program_), ENOENT);
-    Put("system", AutostartEntryText("/elsewhere/QuivanServerService"));
+    Put("system", service::AutostartEntryText("/elsewhere/QuivanServerService"));
     EXPECT_EQ(CheckAutostartEntry(program_), ENOEXEC);
     // The user's entry hides the system's.
-    Put("user", AutostartEntryText(program_));
+    Put("user", service::AutostartEntryText(program_));
     EXPECT_EQ(CheckAutostartEntry(program_), 0);
-    EXPECT_EQ(CheckAutostartEntry(root_ / "tree" / "." / kStartupProgramName), 0);
-    Put("user", AutostartEntryText(program_) + "Hidden=true\n");
+    EXPECT_EQ(CheckAutostartEntry(root_ / "tree" / "." / service::kStartupProgramName), 0);
+    Put("user", service::AutostartEntryText(program_) + "Hidden=true\n");
     EXPECT_EQ(CheckAutostartEntry(program_), ENOENT);
-    Put("user", AutostartEntryText(program_));
+    Put("user", service::AutostartEntryText(program_));
     fs::permissions(program_, fs::perms::owner_read);
     EXPECT_EQ(CheckAutostartEntry(program_), EACCES);
     fs::remove(program_);
@@ -77,4 +77,4 @@ TEST_F(AutostartCheckTest, TellsWhetherTheSessionsEntryRunsThisProgram) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::install

@@ -7,7 +7,7 @@
 
 #include "base/host_files.h"
 
-namespace quivan {
+namespace quivan::service {
 
 namespace fs = std::filesystem;
 
@@ -204,4 +204,4 @@ std::optional<fs::path> FindAutostartEntry() {
     return std::nullopt;
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

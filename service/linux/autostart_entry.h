@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::service {
 
 inline constexpr char kAutostartEntryName[] = "quivan-host-autostart.desktop";
 // The startup program's file name beside the host.
@@ -31,4 +31,4 @@ std::vector<std::filesystem::path> AutostartFolders();
 // The entry the session would use: the first folder's that holds one.
 std::optional<std::filesystem::path> FindAutostartEntry();
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -9,7 +9,7 @@
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
 
-namespace quivan {
+namespace quivan::service {
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,4 +97,4 @@ TEST_F(AutostartFoldersTest, OneLaunchLockAtATime) {
 }
 
 }  // namespace
-}  // namespace quivan
+}  // namespace quivan::service

@@ -8,7 +8,7 @@
 #include "base/host_files.h"
 #include "service/linux/autostart_entry.h"
 
-namespace quivan {
+namespace quivan::service {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ int UninstallAutostartEntry(const fs::path& program_directory) {
     return 0;
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

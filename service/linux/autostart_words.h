@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-namespace quivan {
+namespace quivan::service {
 
 int InstallAutostartEntry(const std::filesystem::path& program_directory);
 int UninstallAutostartEntry(const std::filesystem::path& program_directory);
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -4,7 +4,7 @@
 
 #include "platform/linux/process_spawn.h"
 
-namespace quivan {
+namespace quivan::service {
 
 pid_t StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                     int& error) {
@@ -17,4 +17,4 @@ pid_t StartDetached(const std::filesystem::path& program, const std::vector<std:
     return error == 0 ? pid : -1;
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

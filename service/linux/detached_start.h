@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace quivan {
+namespace quivan::service {
 
 // The process id, or -1 with `error` set (an errno value) when it could not be started.
 pid_t StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                     int& error);
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "platform/linux/unix_single_instance.h"
 
-namespace quivan {
+namespace quivan::service {
 
 LaunchLock::LaunchLock(std::filesystem::path directory) {
     if (directory.empty()) {
@@ -56,4 +56,4 @@ void LaunchLock::End() {
     }
 }
 
-}  // namespace quivan
+}  // namespace quivan::service

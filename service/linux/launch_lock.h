@@ -7,7 +7,7 @@
 
 #include "service/host_launch.h"
 
-namespace quivan {
+namespace quivan::service {
 
 class LaunchLock : public LaunchGuard {
 public:
@@ -29,4 +29,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace quivan
+}  // namespace quivan::service

@@ -33,6 +33,7 @@ constexpr char kHostProgramName[] = "QuivanHost";
 
 int main(int argc, char** argv) {
     using namespace quivan;
+    using namespace quivan::service;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::filesystem::path directory = ProgramDirectory();
     switch (ParseServiceWord(arguments)) {

@@ -109,11 +109,11 @@ int RunQrCommand(const std::vector<std::string>& words) {
     if (words.size() != 2)
         return UsageError("qr needs TEXT and OUT.png");
     SharedLibrary library;
-    if (!library.Load(SharedLibrary::BesideProgram(kQrforgeLibraryName))) {
+    if (!library.Load(SharedLibrary::BesideProgram(qr::kQrforgeLibraryName))) {
         return Fail(("cannot load qrforge: " + library.Error()).c_str());
     }
-    auto* generate = library.FindFunction<GenQRCode2BitmapFunction>(kGenQRCode2BitmapName);
-    auto* release = library.FindFunction<FreeQRCodeBitmapFunction>(kFreeQRCodeBitmapName);
+    auto* generate = library.FindFunction<qr::GenQRCode2BitmapFunction>(qr::kGenQRCode2BitmapName);
+    auto* release = library.FindFunction<qr::FreeQRCodeBitmapFunction>(qr::kFreeQRCodeBitmapName);
     if (!generate || !release)
         return Fail("qrforge lacks its exports");
     const std::string& text = words[0];

@@ -57,15 +57,15 @@ public:
 
 private:
     SharedLibrary library_;
-    InitPPTFunction* init_ = nullptr;
-    DisposFunction* dispos_ = nullptr;
-    ReleasePPTFunction* release_ = nullptr;
-    GetOpenedPPTTitlesFunction* titles_ = nullptr;
-    GetSlideImageFunction* slide_image_ = nullptr;
-    SelectSlideFunction* select_ = nullptr;
-    RunPPTFunction* run_ = nullptr;
-    ExitRunPPTFunction* exit_run_ = nullptr;
-    GetPresentationDetailFunction* detail_ = nullptr;
+    slidelink::InitPPTFunction* init_ = nullptr;
+    slidelink::DisposFunction* dispos_ = nullptr;
+    slidelink::ReleasePPTFunction* release_ = nullptr;
+    slidelink::GetOpenedPPTTitlesFunction* titles_ = nullptr;
+    slidelink::GetSlideImageFunction* slide_image_ = nullptr;
+    slidelink::SelectSlideFunction* select_ = nullptr;
+    slidelink::RunPPTFunction* run_ = nullptr;
+    slidelink::ExitRunPPTFunction* exit_run_ = nullptr;
+    slidelink::GetPresentationDetailFunction* detail_ = nullptr;
 };
 
 }  // namespace

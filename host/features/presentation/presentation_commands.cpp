@@ -47,7 +47,7 @@ void PresentationCommands::Check(int result, const char* what) {
     if (result >= 0)
         return;
     Log("presentation: %s failed (%d)", what, result);
-    if (result == kSlideOfficeGone && !office_gone_) {
+    if (result == slidelink::kSlideOfficeGone && !office_gone_) {
         office_gone_ = true;
         Log("presentation: the office application has gone; the presentation ends");
     }

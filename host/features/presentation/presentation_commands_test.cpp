@@ -87,8 +87,8 @@ TEST_F(PresentationCommandsTest, ListingAndDetailSendExactlyWhatTheLibraryWrote)
 }
 
 TEST_F(PresentationCommandsTest, AFailedListingOrDetailSendsNothingAndEnds) {
-    state->titles_result = kSlideMissing;
-    state->detail_result = kSlideAutomationFailed;
+    state->titles_result = slidelink::kSlideMissing;
+    state->detail_result = slidelink::kSlideAutomationFailed;
     EXPECT_EQ(Handle({0}), HandlerResult::kEnd);
     EXPECT_EQ(Handle({3, 0, 1}), HandlerResult::kEnd);
     EXPECT_TRUE(link.sends.empty());
@@ -119,7 +119,7 @@ TEST_F(PresentationCommandsTest, HeightAskedIsThreeQuartersOfTheWidth) {
 }
 
 TEST_F(PresentationCommandsTest, AFailedExportSendsNothingAndAnUnreadablePictureIsEmpty) {
-    state->image_result = kSlideMissing;
+    state->image_result = slidelink::kSlideMissing;
     EXPECT_EQ(Handle({1, 0, 0, 0, 0, 0, 0, 0, 9}), HandlerResult::kGoOn);
     EXPECT_TRUE(link.sends.empty());
 
@@ -157,7 +157,7 @@ TEST_F(PresentationCommandsTest, KeysAndPointerGetTheWholePacketAndSevenEnds) {
 }
 
 TEST_F(PresentationCommandsTest, AnOfficeThatHasGoneEndsThePresentation) {
-    state->run_result = kSlideOfficeGone;
+    state->run_result = slidelink::kSlideOfficeGone;
     EXPECT_EQ(Handle({5, 0, 0, 0, 0, 1}), HandlerResult::kEnd);
     EXPECT_TRUE(commands.OfficeGone());
 }

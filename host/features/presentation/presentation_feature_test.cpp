@@ -82,7 +82,7 @@ TEST_F(PresentationFeatureTest, WifiEndsWhenTheLibraryCannotBeLoadedOrTheOfficeH
     EXPECT_TRUE(state->Calls().empty());
 
     auto second = MakeHarness();
-    state->run_result = kSlideOfficeGone;
+    state->run_result = slidelink::kSlideOfficeGone;
     Socket other = second->OpenWifi(640);
     ASSERT_TRUE(PresentationHarness::Send(other, {5, 0, 0, 0, 0, 0}));
     EXPECT_EQ(other.Receive(&byte, 1), 0);

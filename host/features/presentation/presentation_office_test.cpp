@@ -102,11 +102,11 @@ Bytes SlideRequest(uint8_t command, int deck, int slide) {
     return packet;
 }
 
-JpegSize SizeOf(const Bytes& jpeg, const fs::path& scratch) {
+slidelink::JpegSize SizeOf(const Bytes& jpeg, const fs::path& scratch) {
     std::ofstream(scratch, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()),
                static_cast<std::streamsize>(jpeg.size()));
-    JpegSize size;
+    slidelink::JpegSize size;
     EXPECT_TRUE(ReadJpegSize(scratch, size));
     return size;
 }
@@ -138,7 +138,7 @@ protected:
         root_folder_ = new testing::TempFolder("quivan-presentation");
         root_ = root_folder_->Path();
         const std::string pipe = "quivan_presentation_test_" + std::to_string(getpid());
-        setenv(kOfficePipeVariable, pipe.c_str(), 1);
+        setenv(slidelink::kOfficePipeVariable, pipe.c_str(), 1);
         fs::remove_all(PictureFolder());
         office_ = new TestOffice;
         std::string error;
@@ -200,7 +200,7 @@ TEST_F(PresentationOfficeTest, ListsDecksExportsFittedPicturesAndReadsEveryNote)
     // 1024 wide asks for 1024 x 768: the 720 x 540 deck comes out at its own size.
     ASSERT_TRUE(Harness::Send(phone, PictureRequest(decks[four.file_name], 1)));
     const Bytes first = Harness::ReceivePicture(phone);
-    JpegSize size = SizeOf(first, root_ / "first.jpg");
+    slidelink::JpegSize size = SizeOf(first, root_ / "first.jpg");
     EXPECT_EQ(size.width, 720);
     EXPECT_EQ(size.height, 540);
     ASSERT_TRUE(Harness::Send(phone, PictureRequest(decks[four.file_name], 0)));
@@ -289,7 +289,8 @@ TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOff
     decks = List(host.main_phone);
     ASSERT_TRUE(decks.count(four.file_name));
     ASSERT_TRUE(Harness::Send(host.main_phone, PictureRequest(decks[four.file_name], 2)));
-    const JpegSize size = SizeOf(Harness::ReceivePicture(host.main_phone), root_ / "main.jpg");
+    const slidelink::JpegSize size =
+        SizeOf(Harness::ReceivePicture(host.main_phone), root_ / "main.jpg");
     EXPECT_EQ(size.width, 720);
     EXPECT_EQ(size.height, 540);
     ASSERT_TRUE(
@@ -315,10 +316,10 @@ TEST_F(PresentationOfficeTest, MainLinkKeepsThePicturesButLeavesNoThreadOfTheOff
 
 // No office on the pipe: the listing is one zero byte, and the session goes on.
 TEST(PresentationNoOfficeTest, TheListingIsEmpty) {
-    const char* previous = getenv(kOfficePipeVariable);
+    const char* previous = getenv(slidelink::kOfficePipeVariable);
     const std::string kept = previous ? previous : "";
-    setenv(kOfficePipeVariable, ("quivan_presentation_absent_" + std::to_string(getpid())).c_str(),
-           1);
+    setenv(slidelink::kOfficePipeVariable,
+           ("quivan_presentation_absent_" + std::to_string(getpid())).c_str(), 1);
     {
         PresentationFeatureParts parts;
         parts.load = [](std::string* why) { return LoadSlidelink(QUIVAN_SLIDELINK_LIBRARY, why); };
@@ -330,9 +331,9 @@ TEST(PresentationNoOfficeTest, TheListingIsEmpty) {
         }
     }
     if (previous)
-        setenv(kOfficePipeVariable, kept.c_str(), 1);
+        setenv(slidelink::kOfficePipeVariable, kept.c_str(), 1);
     else
-        unsetenv(kOfficePipeVariable);
+        unsetenv(slidelink::kOfficePipeVariable);
 }
 
 // An office that goes away in the middle of a session ends the presentation: the phone sees
@@ -341,7 +342,7 @@ TEST(PresentationOfficeGoneTest, TheChannelEndsWhenTheOfficeHasGone) {
     const testing::TempFolder folder{"quivan-presentation-gone"};
     const fs::path root = folder.Path();
     const std::string pipe = "quivan_presentation_gone_" + std::to_string(getpid());
-    setenv(kOfficePipeVariable, pipe.c_str(), 1);
+    setenv(slidelink::kOfficePipeVariable, pipe.c_str(), 1);
     TestOffice office;
     std::string error;
     ASSERT_TRUE(office.Start(root, pipe, QUIVAN_OFFICE_OBSERVER, error)) << error;

@@ -186,8 +186,8 @@ private:
 
     std::filesystem::path root_;
     X11TestSession display_;
-    OfficeProcess office_;
-    ObserverProcess observer_;
+    slidelink::OfficeProcess office_;
+    slidelink::ObserverProcess observer_;
     bool stopped_ = false;
 };
 

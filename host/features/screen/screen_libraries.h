@@ -18,14 +18,14 @@ using TouchinjectInitFunction = bool(int max_count);
 using TouchinjectSendFunction = bool(int count, const unsigned char* records);
 
 struct CompressorExports {
-    FramecodecInitFunction* init = nullptr;
-    CompressFunction* compress = nullptr;
+    framecodec::FramecodecInitFunction* init = nullptr;
+    framecodec::CompressFunction* compress = nullptr;
 };
 
 struct H264EncoderExports {
-    H264InitFunction* init = nullptr;
-    H264EncodeFunction* encode = nullptr;
-    H264ReleaseFunction* release = nullptr;
+    framecodec::H264InitFunction* init = nullptr;
+    framecodec::H264EncodeFunction* encode = nullptr;
+    framecodec::H264ReleaseFunction* release = nullptr;
 };
 
 // Loads framecodec from `directory` into `library` and binds the compressor; false, with a

@@ -10,10 +10,11 @@ std::unique_ptr<FramecodecVideoDecoder> FramecodecVideoDecoder::Load(
             *why = decoder->library_.Error();
         return nullptr;
     }
-    decoder->init_ = decoder->library_.FindFunction<H264DecoderInitFunction>("H264DecoderInit");
-    decoder->decode_ = decoder->library_.FindFunction<H264DecodeFunction>("H264Decode");
-    decoder->release_ =
-        decoder->library_.FindFunction<H264DecoderReleaseFunction>("H264DecoderRelease");
+    decoder->init_ =
+        decoder->library_.FindFunction<framecodec::H264DecoderInitFunction>("H264DecoderInit");
+    decoder->decode_ = decoder->library_.FindFunction<framecodec::H264DecodeFunction>("H264Decode");
+    decoder->release_ = decoder->library_.FindFunction<framecodec::H264DecoderReleaseFunction>(
+        "H264DecoderRelease");
     if (!decoder->init_ || !decoder->decode_ || !decoder->release_) {
         if (why)
             *why = library.string() + " lacks the H.264 decoder exports";

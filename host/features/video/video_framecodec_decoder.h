@@ -29,9 +29,9 @@ private:
     FramecodecVideoDecoder() = default;
 
     SharedLibrary library_;
-    H264DecoderInitFunction* init_ = nullptr;
-    H264DecodeFunction* decode_ = nullptr;
-    H264DecoderReleaseFunction* release_ = nullptr;
+    framecodec::H264DecoderInitFunction* init_ = nullptr;
+    framecodec::H264DecodeFunction* decode_ = nullptr;
+    framecodec::H264DecoderReleaseFunction* release_ = nullptr;
 };
 
 }  // namespace quivan
