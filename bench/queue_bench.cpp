@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
+#include "host/connection/frame_queue.h"
 #include "host/connection/network.h"
 #include "host/connection/packet_queue.h"
 
@@ -32,7 +33,7 @@ public:
 };
 
 void CommitAndTakeOneThread(benchmark::State& state) {
-    quivan::PacketQueue queue(8, 1024, quivan::PacketQueue::Layout::kFlat);
+    quivan::PacketQueue queue(8, 1024);
     InstantLink link;
     uint8_t buffer[1024];
     for (auto _ : state) {
@@ -45,7 +46,7 @@ BENCHMARK(CommitAndTakeOneThread);
 
 // Producer and consumer on two threads, as the receive pump and the dispatcher run.
 void CommitAndTakeTwoThreads(benchmark::State& state) {
-    quivan::PacketQueue queue(8, 1024, quivan::PacketQueue::Layout::kFlat);
+    quivan::PacketQueue queue(8, 1024);
     InstantLink link;
     quivan::ManualResetEvent event;
     std::atomic<bool> done{false};
@@ -70,7 +71,7 @@ void CommitAndTakeTwoThreads(benchmark::State& state) {
 BENCHMARK(CommitAndTakeTwoThreads)->UseRealTime();
 
 void PushAndTakeFrame(benchmark::State& state) {
-    quivan::PacketQueue queue(3, 1024000, quivan::PacketQueue::Layout::kSlotted);
+    quivan::FrameQueue queue(3, 1024000);
     std::vector<uint8_t> frame(static_cast<size_t>(state.range(0)), 5);
     for (auto _ : state) {
         queue.PushFrame(frame.data(), static_cast<uint32_t>(frame.size()));

@@ -26,7 +26,7 @@
 #include "framecodec/framecodec.h"
 #include "framecodec/framecodec_testing.h"
 #include "framecodec/h264_decoder.h"
-#include "host/connection/packet_queue.h"
+#include "host/connection/frame_queue.h"
 #include "host/features/video/video_decoder_loop.h"
 #include "host/features/video/video_renderer_bridge.h"
 #include "platform/linux/posix_process.h"
@@ -127,7 +127,7 @@ void BenchHostDecoderThread(const phone::AnnexBStream& stream) {
         return;
     }
     CountingExportsDecoder decoder;
-    PacketQueue chunks(3, 1024000, PacketQueue::Layout::kSlotted);
+    FrameQueue chunks(3, 1024000);
     ManualResetEvent chunk_ready;
     ManualResetEvent stop;
     VideoChunkCredits credits(3);

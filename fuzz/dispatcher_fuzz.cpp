@@ -9,7 +9,7 @@
 namespace {
 
 struct Harness {
-    quivan::PacketQueue queue{8, 1024, quivan::PacketQueue::Layout::kFlat};
+    quivan::PacketQueue queue{8, 1024};
     quivan::ManualResetEvent event;
     quivan::AdmittedSenders admitted;
     quivan::RecordingDatagramSender datagrams;

@@ -110,7 +110,7 @@ private:
     LanguageFile language_;
     OsFlags os_flags_;
     bool is_64_bit_ = false;
-    PacketQueue command_queue_{8, 1024, PacketQueue::Layout::kFlat};
+    PacketQueue command_queue_{8, 1024};
     ManualResetEvent dispatcher_event_;
     StatusModel status_;
     StatusLogView status_log_;

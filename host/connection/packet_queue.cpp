@@ -6,19 +6,11 @@
 
 namespace quivan {
 
-PacketQueue::PacketQueue(uint32_t capacity, uint32_t element_size, Layout layout)
-    : capacity_(capacity), element_size_(element_size) {
-    if (layout == Layout::kFlat) {
-        size_t bytes = static_cast<size_t>(capacity) * (element_size + kRecordHeader);
-        storage_ = std::make_unique<uint8_t[]>(bytes);  // zero-filled
-    } else {
-        slots_ = std::make_unique<Slot[]>(capacity);
-        for (uint32_t i = 0; i < capacity; ++i) {
-            slots_[i].allocated_size = element_size;
-            slots_[i].buffer = std::make_unique<uint8_t[]>(element_size);
-        }
-    }
-}
+PacketQueue::PacketQueue(uint32_t capacity, uint32_t element_size)
+    : capacity_(capacity),
+      element_size_(element_size),
+      storage_(std::make_unique<uint8_t[]>(static_cast<size_t>(capacity) *
+                                           (element_size + kRecordHeader))) {}  // zero-filled
 
 PacketQueue::~PacketQueue() = default;
 
@@ -63,36 +55,6 @@ std::optional<PacketQueue::Record> PacketQueue::TakeNext(uint8_t* buffer) {
     return result;
 }
 
-void PacketQueue::PushFrame(const uint8_t* data, uint32_t length) {
-    uint64_t i = write_count_;
-    Slot& slot = slots_[i];
-    std::lock_guard lock(slot.lock);
-    slot.used_length = length;
-    if (length > slot.allocated_size) {
-        slot.buffer = std::make_unique<uint8_t[]>(length);
-        slot.allocated_size = length;
-    }
-    if (length > 0)
-        std::memcpy(slot.buffer.get(), data, length);
-    filled_count_.fetch_add(1);
-    write_count_ = (i + 1) % capacity_;
-}
-
-bool PacketQueue::TakeFrame(const std::function<void(const uint8_t* data, uint32_t length)>& use) {
-    uint64_t i = read_count_;
-    Slot& slot = slots_[i];
-    std::lock_guard lock(slot.lock);
-    if (filled_count_.load() == 0 || slot.used_length == 0)
-        return false;
-    use(slot.buffer.get(), slot.used_length);
-    // A producer that lapped the consumer may have pushed more frames than there are slots.
-    uint32_t filled = filled_count_.load();
-    while (filled > 0 && !filled_count_.compare_exchange_weak(filled, filled - 1)) {
-    }
-    read_count_ = (i + 1) % capacity_;
-    return true;
-}
-
 uint64_t PacketQueue::WriteCount() const {
     std::lock_guard lock(lock_);
     return write_count_;
@@ -101,11 +63,6 @@ uint64_t PacketQueue::WriteCount() const {
 uint64_t PacketQueue::ReadCount() const {
     std::lock_guard lock(lock_);
     return read_count_;
-}
-
-uint32_t PacketQueue::SlotAllocatedSize(uint32_t slot) const {
-    std::lock_guard lock(slots_[slot].lock);
-    return slots_[slot].allocated_size;
 }
 
 void PacketQueue::SetCountsForTesting(uint64_t value) {

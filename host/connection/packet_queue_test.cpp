@@ -47,8 +47,8 @@ public:
     int GetLinkKind() override { return kLinkWifiDatagram; }
 };
 
-TEST(FlatPacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
-    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+TEST(PacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
+    PacketQueue queue(8, 1024);
     ScriptedTransport transport;
     for (uint8_t n = 1; n <= 9; ++n)
         transport.script.push_back({{n, n}, MakeIpv4(10, 0, 0, n)});
@@ -66,8 +66,8 @@ TEST(FlatPacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
     EXPECT_FALSE(queue.TakeNext(buffer).has_value());
 }
 
-TEST(FlatPacketQueue, FailedOrEmptyReceiveCommitsNothing) {
-    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+TEST(PacketQueue, FailedOrEmptyReceiveCommitsNothing) {
+    PacketQueue queue(8, 1024);
     ScriptedTransport transport;
     transport.script.push_back({{}, 0, 0});     // delivered nothing
     transport.script.push_back({{1}, 0, 104});  // socket error
@@ -79,8 +79,8 @@ TEST(FlatPacketQueue, FailedOrEmptyReceiveCommitsNothing) {
     EXPECT_FALSE(queue.TakeNext(buffer).has_value());
 }
 
-TEST(FlatPacketQueue, ShortRecordComesBackWithZeroTail) {
-    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+TEST(PacketQueue, ShortRecordComesBackWithZeroTail) {
+    PacketQueue queue(8, 1024);
     ScriptedTransport transport;
     // Fill the same position with a long record first, so a stale tail would show.
     std::vector<uint8_t> long_record(1024, 0xAA);
@@ -103,8 +103,8 @@ TEST(FlatPacketQueue, ShortRecordComesBackWithZeroTail) {
         ASSERT_EQ(buffer[i], 0) << i;
 }
 
-TEST(FlatPacketQueue, CountersRunPastTwoToTheThirtyTwo) {
-    PacketQueue queue(8, 1024, PacketQueue::Layout::kFlat);
+TEST(PacketQueue, CountersRunPastTwoToTheThirtyTwo) {
+    PacketQueue queue(8, 1024);
     const uint64_t start = (uint64_t{1} << 32) - 3;
     queue.SetCountsForTesting(start);
     ScriptedTransport transport;
@@ -122,51 +122,13 @@ TEST(FlatPacketQueue, CountersRunPastTwoToTheThirtyTwo) {
     EXPECT_EQ(queue.ReadCount(), start + 6);
 }
 
-TEST(FlatPacketQueue, RecordsLargerThanTheConsumerBufferAreNeverRead) {
-    PacketQueue queue(2, 2048, PacketQueue::Layout::kFlat);
+TEST(PacketQueue, RecordsLargerThanTheConsumerBufferAreNeverRead) {
+    PacketQueue queue(2, 2048);
     ScriptedTransport transport;
     transport.script.push_back({{1, 2, 3}, 1});
     ASSERT_TRUE(queue.ReceiveInto(transport));
     uint8_t buffer[1024];
     EXPECT_FALSE(queue.TakeNext(buffer).has_value());
-}
-
-TEST(SlottedPacketQueue, SlotGrowsToTheLargestFrameAndIsReused) {
-    PacketQueue queue(3, 1024000, PacketQueue::Layout::kSlotted);
-    std::vector<uint8_t> big(2000000, 7);
-    std::vector<uint8_t> smaller(1500000, 9);
-    queue.PushFrame(big.data(), static_cast<uint32_t>(big.size()));
-    EXPECT_EQ(queue.SlotAllocatedSize(0), 2000000u);
-    uint32_t seen = 0;
-    ASSERT_TRUE(queue.TakeFrame([&](const uint8_t* data, uint32_t length) {
-        seen = length;
-        EXPECT_EQ(data[length - 1], 7);
-    }));
-    EXPECT_EQ(seen, 2000000u);
-    // Go round to slot 0 again.
-    queue.PushFrame(smaller.data(), 10);
-    queue.PushFrame(smaller.data(), 10);
-    ASSERT_TRUE(queue.TakeFrame([](const uint8_t*, uint32_t) {}));
-    ASSERT_TRUE(queue.TakeFrame([](const uint8_t*, uint32_t) {}));
-    queue.PushFrame(smaller.data(), static_cast<uint32_t>(smaller.size()));
-    EXPECT_EQ(queue.SlotAllocatedSize(0), 2000000u);
-    ASSERT_TRUE(queue.TakeFrame([&](const uint8_t* data, uint32_t length) {
-        EXPECT_EQ(length, 1500000u);
-        EXPECT_EQ(data[0], 9);
-    }));
-    EXPECT_EQ(queue.SlotAllocatedSize(1), 1024000u);
-}
-
-TEST(SlottedPacketQueue, EmptyQueueReleasesTheSlotLock) {
-    PacketQueue queue(3, 16, PacketQueue::Layout::kSlotted);
-    EXPECT_FALSE(queue.TakeFrame([](const uint8_t*, uint32_t) { FAIL(); }));
-    // The producer can still fill the slot the consumer looked at.
-    const uint8_t frame[] = {1, 2, 3};
-    queue.PushFrame(frame, 3);
-    EXPECT_TRUE(queue.TakeFrame([](const uint8_t* data, uint32_t length) {
-        EXPECT_EQ(length, 3u);
-        EXPECT_EQ(data[2], 3);
-    }));
 }
 
 }  // namespace

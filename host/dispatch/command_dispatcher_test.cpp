@@ -33,7 +33,7 @@ CommandPacket TextPacket(uint8_t code, const std::string& text, uint8_t link, Ip
 
 class DispatcherTest : public ::testing::Test {
 protected:
-    PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
+    PacketQueue queue{8, 1024};
     ManualResetEvent event;
     AdmittedSenders admitted;
     RecordingDatagramSender datagrams;

@@ -58,7 +58,7 @@ protected:
         });
     }
     void SendPhoneTexts() {
-        PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
+        PacketQueue queue{8, 1024};
         ManualResetEvent event;
         AdmittedSenders admitted;
         RecordingDatagramSender datagrams;

@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, TestModeLinkOnlyOn64BitWindowsAndItsTextFollowsTheGamepad
 
 TEST_F(MainWindowTest, PhoneTextsFromTheDispatcherReachTheFieldsAndTheDisconnectResetsThem) {
     Build();
-    PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
+    PacketQueue queue{8, 1024};
     ManualResetEvent event;
     AdmittedSenders admitted;
     RecordingDatagramSender datagrams;

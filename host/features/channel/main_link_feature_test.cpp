@@ -97,7 +97,7 @@ protected:
     RecordingDatagramSender datagrams;
     ReplyLinks replies{datagrams};
     AdmittedSenders admitted;
-    PacketQueue queue{8, 1024, PacketQueue::Layout::kFlat};
+    PacketQueue queue{8, 1024};
     ManualResetEvent dispatcher_event;
     StatusModel status;
     FakeFileSystem files;

@@ -48,7 +48,7 @@ private:
     FeatureCommandHandler& handler_;
     const FeatureWorkerRegistry& workers_;
 
-    PacketQueue back_channel_{8, 1024, PacketQueue::Layout::kFlat};
+    PacketQueue back_channel_{8, 1024};
     ManualResetEvent packet_available_;
     std::atomic<bool> command_stop_{false};
     ManualResetEvent stop_;

@@ -5,7 +5,7 @@
 
 namespace quivan {
 
-VideoDecoderLoop::VideoDecoderLoop(VideoPictureDecoder& decoder, PacketQueue& chunks,
+VideoDecoderLoop::VideoDecoderLoop(VideoPictureDecoder& decoder, FrameQueue& chunks,
                                    ManualResetEvent& chunk_ready, const ManualResetEvent& stop,
                                    VideoRendererBridge& renderer, VideoChunkCredits& credits)
     : decoder_(decoder),

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/packet_queue.h"
+#include "host/connection/frame_queue.h"
 #include "host/features/video/video_chunk_credits.h"
 #include "host/features/video/video_picture_decoder.h"
 #include "host/features/video/video_renderer_bridge.h"
@@ -18,7 +18,7 @@ public:
     // chunk_ready: set by the producer after each queued chunk; stop: ends the loop (whoever
     // sets it sets chunk_ready afterwards, to wake the loop); credits: given back a slot after
     // each decoded chunk.
-    VideoDecoderLoop(VideoPictureDecoder& decoder, PacketQueue& chunks,
+    VideoDecoderLoop(VideoPictureDecoder& decoder, FrameQueue& chunks,
                      ManualResetEvent& chunk_ready, const ManualResetEvent& stop,
                      VideoRendererBridge& renderer, VideoChunkCredits& credits);
 
@@ -29,7 +29,7 @@ private:
     void DecodeChunk(const uint8_t* data, uint32_t length);
 
     VideoPictureDecoder& decoder_;
-    PacketQueue& chunks_;
+    FrameQueue& chunks_;
     ManualResetEvent& chunk_ready_;
     const ManualResetEvent& stop_;
     VideoRendererBridge& renderer_;

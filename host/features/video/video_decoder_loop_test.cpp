@@ -55,7 +55,7 @@ protected:
 
     std::shared_ptr<FakeDecoderRecord> record = std::make_shared<FakeDecoderRecord>();
     FakePictureDecoder decoder{record};
-    PacketQueue chunks{3, 1024000, PacketQueue::Layout::kSlotted};
+    FrameQueue chunks{3, 1024000};
     ManualResetEvent chunk_ready;
     ManualResetEvent stop;
     VideoChunkCredits credits{3};

@@ -12,7 +12,7 @@ VideoReceiveWorker::VideoReceiveWorker(const FeatureWorkerContext& context,
       make_decoder_(parts.make_decoder),
       active_(parts.active),
       renderer_(parts.shared_objects, parts.processes, parts.renderer),
-      chunks_(kVideoChunkSlots, kVideoChunkLimit, PacketQueue::Layout::kSlotted) {}
+      chunks_(kVideoChunkSlots, kVideoChunkLimit) {}
 
 VideoReceiveWorker::~VideoReceiveWorker() {
     Stop();

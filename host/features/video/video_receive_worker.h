@@ -1,5 +1,5 @@
 // The video from the phone on a Wi-Fi feature channel: starts the renderer, then runs the
-// receive thread (chunks from the feature connection into a slotted queue of 3 slots, waiting
+// receive thread (chunks from the feature connection into a frame queue of 3 slots, waiting
 // while all 3 are unread) and the decoder thread (the queue into the renderer's picture area). The
 // phone closing its connection, or a chunk too long to take, ends the channel; the teardown then
 // stops both threads, shuts the renderer down and frees the decoder.
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/packet_queue.h"
+#include "host/connection/frame_queue.h"
 #include "host/features/channel/feature_workers.h"
 #include "host/features/video/video_active_renderer.h"
 #include "host/features/video/video_chunk_credits.h"
@@ -50,7 +50,7 @@ private:
     ActiveVideoRenderer& active_;
     VideoRendererBridge renderer_;
     std::unique_ptr<VideoPictureDecoder> decoder_;
-    PacketQueue chunks_;
+    FrameQueue chunks_;
     VideoChunkCredits credits_{kVideoChunkSlots};
     ManualResetEvent chunk_ready_;
     ManualResetEvent decoder_stop_;
