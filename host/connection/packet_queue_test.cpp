@@ -7,45 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/connection/network.h"
+#include "host/connection/fake_links.h"
 
 namespace quivan {
 namespace {
-
-// A transport whose receives hand out scripted datagrams.
-class ScriptedTransport : public CNetwork {
-public:
-    struct Delivery {
-        std::vector<uint8_t> bytes;
-        Ipv4 sender = 0;
-        int error = 0;
-    };
-    std::deque<Delivery> script;
-
-    int Send(const uint8_t*, int, int*) override { return 0; }
-    int SendBytes(const uint8_t*, int length) override { return length; }
-    int SendOverlapped(const uint8_t*, int) override { return 0; }
-    int WaitSendDone(int*) override { return 0; }
-    int Receive(uint8_t* buffer, int capacity, int* received, Ipv4* sender) override {
-        Delivery next = script.front();
-        script.pop_front();
-        if (next.error != 0) {
-            *received = -1;
-            return next.error;
-        }
-        int count = std::min<int>(capacity, static_cast<int>(next.bytes.size()));
-        if (count > 0)
-            std::memcpy(buffer, next.bytes.data(), static_cast<size_t>(count));
-        *received = count;
-        *sender = next.sender;
-        return 0;
-    }
-    void GetPeerText(char16_t*, int) override {}
-    void Shutdown() override {}
-    int GetLocalText(char16_t*, int) override { return 1; }
-    int Accept() override { return 0; }
-    int GetLinkKind() override { return kLinkWifiDatagram; }
-};
 
 TEST(PacketQueue, NineRecordsOnEightKeepTheNewestSeven) {
     PacketQueue queue(8, 1024);

@@ -1,6 +1,7 @@
 #include "host/dispatch/command_dispatcher.h"
 
 #include "base/log.h"
+#include "host/connection/consume_queue.h"
 #include "protocol/reply_bytes.h"
 
 namespace quivan {
@@ -35,31 +36,13 @@ void CommandDispatcher::Stop() {
 }
 
 void CommandDispatcher::Run() {
-    CommandPacket packet;
-    while (!stopping_.load()) {
-        event_.Wait();
-        while (!stopping_.load()) {
-            if (may_take_ && !may_take_()) {
-                event_.Reset();
-                // The owner sets the event after it gave the queue back: look once more.
-                if (!may_take_())
-                    break;
-                continue;
-            }
-            auto record = queue_.TakeNext(packet.bytes.data());
-            if (!record || record->length < 1) {
-                event_.Reset();
-                // A record committed between the empty take and the reset set the event
-                // before the reset; look once more so it is not left waiting.
-                record = queue_.TakeNext(packet.bytes.data());
-                if (!record || record->length < 1)
-                    break;
-            }
-            packet.length = record->length;
-            packet.sender = record->sender;
+    ConsumeQueue(
+        queue_, event_, stopping_,
+        [this](const CommandPacket& packet) {
             Dispatch(packet);
-        }
-    }
+            return true;
+        },
+        may_take_);
 }
 
 bool CommandDispatcher::NeedsAdmission(uint8_t code) {

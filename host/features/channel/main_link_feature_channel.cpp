@@ -1,6 +1,7 @@
 #include "host/features/channel/main_link_feature_channel.h"
 
 #include "base/log.h"
+#include "host/connection/consume_queue.h"
 
 namespace quivan {
 
@@ -42,42 +43,26 @@ void MainLinkFeatureChannel::Run() {
         feature_ = (*feature_factory_)(MainLinkFeatureContext{link_, settings_});
         serve = feature_ != nullptr;
     }
-    CommandPacket packet;
     // Packets that arrived before the flag was set are served first.
-    while (serve && !stop_.load() && ServeWaitingPackets(packet)) {
-        if (stop_.load())
-            break;
-        feature_event_.Wait();
-    }
+    if (serve)
+        ConsumeQueue(queue_, feature_event_, stop_,
+                     [this](const CommandPacket& packet) { return Serve(packet); });
     active_.store(false);
     // The feature ends on the thread that made it.
     feature_.reset();
     quit_.Set();
 }
 
-bool MainLinkFeatureChannel::ServeWaitingPackets(CommandPacket& packet) {
-    while (!stop_.load()) {
-        auto record = queue_.TakeNext(packet.bytes.data());
-        if (!record || record->length < 1) {
-            feature_event_.Reset();
-            record = queue_.TakeNext(packet.bytes.data());
-            if (!record || record->length < 1)
-                return true;
-        }
-        if (record->sender != 0) {
-            // A datagram of a Wi-Fi phone is not a command of this link's phone.
-            Log("feature: a datagram from %s dropped while the main-link feature runs",
-                FormatIpv4(record->sender).c_str());
-            continue;
-        }
-        packet.length = record->length;
-        packet.sender = 0;
-        const HandlerResult result =
-            feature_ ? feature_->Handle(packet, link_) : handler_.Handle(packet, link_);
-        if (result == HandlerResult::kEnd)
-            return false;
+bool MainLinkFeatureChannel::Serve(const CommandPacket& packet) {
+    if (packet.sender != 0) {
+        // A datagram of a Wi-Fi phone is not a command of this link's phone.
+        Log("feature: a datagram from %s dropped while the main-link feature runs",
+            FormatIpv4(packet.sender).c_str());
+        return true;
     }
-    return true;
+    const HandlerResult result =
+        feature_ ? feature_->Handle(packet, link_) : handler_.Handle(packet, link_);
+    return result != HandlerResult::kEnd;
 }
 
 }  // namespace quivan

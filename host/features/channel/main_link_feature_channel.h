@@ -38,8 +38,8 @@ public:
 
 private:
     void Run();
-    // Serves every packet waiting; false when the channel must end.
-    bool ServeWaitingPackets(CommandPacket& packet);
+    // Serves one packet of the queue; false when the channel must end.
+    bool Serve(const CommandPacket& packet);
 
     const FeatureSettings settings_;
     CNetwork& link_;

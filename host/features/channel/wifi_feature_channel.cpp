@@ -1,6 +1,7 @@
 #include "host/features/channel/wifi_feature_channel.h"
 
 #include "base/log.h"
+#include "host/connection/consume_queue.h"
 
 namespace quivan {
 
@@ -99,26 +100,15 @@ void WifiFeatureChannel::RunReceiver() {
 }
 
 void WifiFeatureChannel::RunCommands() {
-    CommandPacket packet;
-    while (!command_stop_.load()) {
-        packet_available_.Wait();
-        while (!command_stop_.load()) {
-            auto record = back_channel_.TakeNext(packet.bytes.data());
-            if (!record || record->length < 1) {
-                packet_available_.Reset();
-                // A packet committed between the empty take and the reset is not left behind.
-                record = back_channel_.TakeNext(packet.bytes.data());
-                if (!record || record->length < 1)
-                    break;
-            }
-            packet.length = record->length;
-            packet.sender = record->sender;
-            if (handler_.Handle(packet, link_) == HandlerResult::kEnd) {
-                quit_.Set();
-                packet_available_.Reset();
-                return;
-            }
-        }
+    bool ended = false;
+    ConsumeQueue(back_channel_, packet_available_, command_stop_,
+                 [this, &ended](const CommandPacket& packet) {
+                     ended = handler_.Handle(packet, link_) == HandlerResult::kEnd;
+                     return !ended;
+                 });
+    if (ended) {
+        quit_.Set();
+        packet_available_.Reset();
     }
 }
 
