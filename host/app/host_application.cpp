@@ -174,8 +174,8 @@ void HostApplication::InstallInputHandlers() {
         Log("input: the virtual HID device is present; gamepad reports go to it");
     }
     input_emulation_ = std::make_unique<InputEmulation>(platform_.input);
-    gamepad_output_ = std::make_unique<GamepadOutput>(*input_emulation_, hid_device_);
-    input_commands_ = std::make_unique<InputCommands>(*input_emulation_, *gamepad_output_);
+    report_router_ = std::make_unique<ReportRouter>(*input_emulation_, hid_device_);
+    input_commands_ = std::make_unique<InputCommands>(*input_emulation_, *report_router_);
     using Member = void (InputCommands::*)(const uint8_t*, int);
     auto install = [this](uint8_t code, Member handle) {
         dispatcher_->SetHandler(code, [this, handle](const CommandPacket& packet) {
@@ -189,13 +189,13 @@ void HostApplication::InstallInputHandlers() {
     install(kCmdMediaKeys, &InputCommands::HandleMediaKeys);
     // Pasted text goes through the clipboard (the system commands exist before any channel).
     feature_input_ = std::make_unique<HostInputSink>(
-        *input_emulation_, *gamepad_output_,
+        *input_emulation_, *report_router_,
         [this](std::u16string_view text) { system_commands_->PasteText(text); });
 }
 
 void HostApplication::InstallSystemCommands() {
     system_commands_ = std::make_unique<SystemCommands>(
-        platform_.system_actions, platform_.clipboard, *gamepad_output_, !options_.no_power);
+        platform_.system_actions, platform_.clipboard, *report_router_, !options_.no_power);
     dispatcher_->SetHandler(kCmdSystemCommand, [this](const CommandPacket& packet) {
         system_commands_->HandleSystemCommand(packet.bytes.data(), packet.length);
     });

@@ -20,10 +20,10 @@
 #include "host/connection/wifi_receive_pump.h"
 #include "host/dispatch/admitted_senders.h"
 #include "host/dispatch/command_dispatcher.h"
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
 #include "host/dispatch/input_emulation.h"
 #include "host/dispatch/reply_links.h"
+#include "host/dispatch/report_router.h"
 #include "host/dispatch/system_commands.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "host/features/channel/feature_service.h"
@@ -127,7 +127,7 @@ private:
     std::unique_ptr<ClientUpdateServer> update_server_;
     VirtualHidDevice hid_device_;
     std::unique_ptr<InputEmulation> input_emulation_;
-    std::unique_ptr<GamepadOutput> gamepad_output_;
+    std::unique_ptr<ReportRouter> report_router_;
     std::unique_ptr<InputCommands> input_commands_;
     std::unique_ptr<HostInputSink> feature_input_;
     std::unique_ptr<SystemCommands> system_commands_;

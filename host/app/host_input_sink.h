@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_emulation.h"
+#include "host/dispatch/report_router.h"
 #include "host/features/channel/feature_input_sink.h"
 
 namespace quivan {
@@ -16,7 +16,7 @@ class HostInputSink : public FeatureInputSink {
 public:
     using PasteAction = std::function<void(std::u16string_view text)>;
 
-    HostInputSink(InputEmulation& emulation, GamepadOutput& output, PasteAction paste)
+    HostInputSink(InputEmulation& emulation, ReportRouter& output, PasteAction paste)
         : emulation_(emulation), output_(output), paste_(std::move(paste)) {}
 
     void TypeCharacter(uint8_t character) override;
@@ -26,7 +26,7 @@ public:
 
 private:
     InputEmulation& emulation_;
-    GamepadOutput& output_;
+    ReportRouter& output_;
     PasteAction paste_;
 };
 

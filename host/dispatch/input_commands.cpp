@@ -7,7 +7,7 @@
 
 namespace quivan {
 
-InputCommands::InputCommands(InputEmulation& emulation, GamepadOutput& output)
+InputCommands::InputCommands(InputEmulation& emulation, ReportRouter& output)
     : emulation_(emulation), output_(output) {}
 
 void InputCommands::Forward(int type, size_t size, const uint8_t* packet, int length) {

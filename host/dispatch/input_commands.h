@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_emulation.h"
+#include "host/dispatch/report_router.h"
 
 namespace quivan {
 
 class InputCommands {
 public:
-    InputCommands(InputEmulation& emulation, GamepadOutput& output);
+    InputCommands(InputEmulation& emulation, ReportRouter& output);
 
     void HandleMouseReport(const uint8_t* packet, int length);     // command 2, bytes 1-4
     void HandleKeyboardReport(const uint8_t* packet, int length);  // command 3, bytes 1-8
@@ -27,7 +27,7 @@ private:
     void Forward(int type, size_t size, const uint8_t* packet, int length);
 
     InputEmulation& emulation_;
-    GamepadOutput& output_;
+    ReportRouter& output_;
 };
 
 }  // namespace quivan

@@ -43,7 +43,7 @@ protected:
     FakeInput input_;
     VirtualHidDevice device_;
     InputEmulation emulation_;
-    GamepadOutput output_;
+    ReportRouter output_;
     InputCommands commands_;
 };
 

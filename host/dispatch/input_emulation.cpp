@@ -151,10 +151,6 @@ void InputEmulation::DefaultWait(std::chrono::milliseconds duration) {
 
 void InputEmulation::EmulateReport(std::span<const uint8_t> payload, int kind) {
     std::lock_guard<std::mutex> lock(mutex_);
-    EmulateReportLocked(payload, kind);
-}
-
-void InputEmulation::EmulateReportLocked(std::span<const uint8_t> payload, int kind) {
     const size_t size = ReportKindSize(kind);
     if (size == 0 || payload.size() != size)
         return;

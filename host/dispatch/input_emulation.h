@@ -53,9 +53,6 @@ public:
     static void DefaultWait(std::chrono::milliseconds duration);
 
 private:
-    friend class GamepadOutput;  // shares the lock and the emulation
-
-    void EmulateReportLocked(std::span<const uint8_t> payload, int kind);
     void MouseReport(std::span<const uint8_t, kMouseReportSize> report);
     void KeyboardReport(std::span<const uint8_t, kKeyboardReportSize> report);
     void MediaReport(std::span<const uint8_t, kMediaReportSize> report);

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
 #include "host/dispatch/input_emulation.h"
+#include "host/dispatch/report_router.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "platform/linux/xtest_input.h"
 #include "protocol/command_packet.h"
@@ -189,7 +189,7 @@ protected:
         port_ = XTestInput::Open(session_->display_name().c_str());
         ASSERT_NE(port_, nullptr);
         emulation_ = std::make_unique<InputEmulation>(*port_);
-        output_ = std::make_unique<GamepadOutput>(*emulation_, device_);
+        output_ = std::make_unique<ReportRouter>(*emulation_, device_);
         commands_ = std::make_unique<InputCommands>(*emulation_, *output_);
     }
 
@@ -233,7 +233,7 @@ protected:
     std::unique_ptr<XTestInput> port_;
     VirtualHidDevice device_;  // absent: reports become synthetic input
     std::unique_ptr<InputEmulation> emulation_;
-    std::unique_ptr<GamepadOutput> output_;
+    std::unique_ptr<ReportRouter> output_;
     std::unique_ptr<InputCommands> commands_;
 };
 

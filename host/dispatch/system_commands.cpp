@@ -36,7 +36,7 @@ std::optional<SystemCommandAction> SystemCommandForNumber(uint8_t number) {
 }
 
 SystemCommands::SystemCommands(SystemActionsPort& actions, ClipboardPort& clipboard,
-                               GamepadOutput& output, bool perform_power_actions, WaitFunction wait)
+                               ReportRouter& output, bool perform_power_actions, WaitFunction wait)
     : actions_(actions),
       clipboard_(clipboard),
       output_(output),

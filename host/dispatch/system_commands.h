@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_emulation.h"
+#include "host/dispatch/report_router.h"
 #include "platform/clipboard.h"
 #include "platform/system_actions.h"
 
@@ -29,7 +29,7 @@ public:
 
     // Without perform_power_actions a power action is logged and not requested (for tests and
     // trial runs). `wait` holds the thread between the paste's key reports.
-    SystemCommands(SystemActionsPort& actions, ClipboardPort& clipboard, GamepadOutput& output,
+    SystemCommands(SystemActionsPort& actions, ClipboardPort& clipboard, ReportRouter& output,
                    bool perform_power_actions, WaitFunction wait = InputEmulation::DefaultWait);
 
     // The table of SystemCommandForNumber; other numbers do nothing.
@@ -52,7 +52,7 @@ private:
 
     SystemActionsPort& actions_;
     ClipboardPort& clipboard_;
-    GamepadOutput& output_;
+    ReportRouter& output_;
     bool perform_power_actions_;
     WaitFunction wait_;
 };

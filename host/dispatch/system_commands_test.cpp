@@ -32,7 +32,7 @@ protected:
     FakeHidPort hid_;
     VirtualHidDevice device_;
     InputEmulation emulation_;
-    GamepadOutput output_;
+    ReportRouter output_;
     FakeSystemActions actions_;
     FakeClipboard clipboard_;
 };

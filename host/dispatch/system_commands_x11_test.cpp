@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_emulation.h"
+#include "host/dispatch/report_router.h"
 #include "host/dispatch/system_commands.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "platform/fake/fake_system_actions.h"
@@ -44,7 +44,7 @@ TEST(PasteOnX11, TheFocusedWindowGetsControlVAndPastesTheText) {
     ASSERT_NE(input, nullptr);
     InputEmulation emulation(*input);
     VirtualHidDevice no_device;
-    GamepadOutput output(emulation, no_device);
+    ReportRouter output(emulation, no_device);
     X11Clipboard clipboard(session.display_name());
     FakeSystemActions actions;
     SystemCommands commands(actions, clipboard, output, false);

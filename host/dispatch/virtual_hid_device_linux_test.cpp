@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "host/dispatch/gamepad_output.h"
 #include "host/dispatch/input_commands.h"
+#include "host/dispatch/report_router.h"
 #include "platform/fake/fake_input.h"
 #include "platform/linux/hidraw_device.h"
 #include "platform/linux/hidraw_test_tree.h"
@@ -30,7 +30,7 @@ TEST(VirtualHidDeviceOverHidrawTest, MouseCommandIsWrittenAsOne65ByteReport) {
 
     FakeInput input;
     InputEmulation emulation(input, [](std::chrono::milliseconds) {});
-    GamepadOutput output(emulation, device);
+    ReportRouter output(emulation, device);
     InputCommands commands(emulation, output);
     ASSERT_TRUE(output.GamepadAvailable());
 
@@ -53,7 +53,7 @@ TEST(VirtualHidDeviceOverHidrawTest, WithoutTheDeviceTheReportIsEmulated) {
 
     FakeInput input;
     InputEmulation emulation(input, [](std::chrono::milliseconds) {});
-    GamepadOutput output(emulation, device);
+    ReportRouter output(emulation, device);
     InputCommands commands(emulation, output);
     EXPECT_FALSE(output.GamepadAvailable());
     const uint8_t packet[] = {kCmdMouseReport, 0x01, 0x05, 0xFB, 0x00};

@@ -119,17 +119,13 @@ void FeatureService::StartMainLinkSession(const FeatureSettings& settings, MainS
 void FeatureService::RunQuitMonitor(Session* session) {
     DebugTrace("QuitMonitor entered");
     session->quit.Wait();
-    DebugTrace("QuitMonitor 1");
     // Wakes a pending accept, receive or send of the channel's threads.
     if (session->transport)
         session->transport->StopLink();
-    DebugTrace("QuitMonitor 2");
     if (session->wifi_channel)
         session->wifi_channel->Release();
-    DebugTrace("QuitMonitor 3");
     if (session->main_link_channel)
         session->main_link_channel->Release();
-    DebugTrace("QuitMonitor 4");
     bool was_main_link = false;
     {
         // Every thread of the channel has ended: free it, then the transport, and only
@@ -138,7 +134,6 @@ void FeatureService::RunQuitMonitor(Session* session) {
         session->wifi_channel.reset();
         session->main_link_channel.reset();
         session->transport.reset();
-        DebugTrace("QuitMonitor 5");
         if (wifi_session_.get() == session) {
             retired_.push_back(std::move(wifi_session_));
         } else if (main_link_session_.get() == session) {

@@ -1,4 +1,4 @@
-#include "host/dispatch/gamepad_output.h"
+#include "host/dispatch/report_router.h"
 
 #include <algorithm>
 #include <mutex>
@@ -24,15 +24,15 @@ int EmulationKind(int type) {
 
 }  // namespace
 
-GamepadOutput::GamepadOutput(InputEmulation& emulation, VirtualHidDevice& device)
+ReportRouter::ReportRouter(InputEmulation& emulation, VirtualHidDevice& device)
     : emulation_(emulation), device_(device) {}
 
-void GamepadOutput::ForwardReport(int type, std::span<const uint8_t> payload) {
+void ReportRouter::ForwardReport(int type, std::span<const uint8_t> payload) {
     const int kind = EmulationKind(type);
     if (kind < 0 || payload.size() != ReportKindSize(kind))
         return;
 
-    std::lock_guard<std::mutex> lock(emulation_.mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     report_[1] = static_cast<uint8_t>(payload.size() + 1);
     report_[2] = static_cast<uint8_t>(type);
     std::copy(payload.begin(), payload.end(), report_.begin() + 3);
@@ -41,11 +41,11 @@ void GamepadOutput::ForwardReport(int type, std::span<const uint8_t> payload) {
         device_.WriteReport(report_);  // a failed write is not retried
         return;
     }
-    emulation_.EmulateReportLocked(payload, kind);
+    emulation_.EmulateReport(payload, kind);
 }
 
-VirtualHidReport GamepadOutput::LastReport() {
-    std::lock_guard<std::mutex> lock(emulation_.mutex_);
+VirtualHidReport ReportRouter::LastReport() {
+    std::lock_guard<std::mutex> lock(mutex_);
     return report_;
 }
 

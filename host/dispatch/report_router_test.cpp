@@ -1,4 +1,4 @@
-#include "host/dispatch/gamepad_output.h"
+#include "host/dispatch/report_router.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ std::vector<uint8_t> Gamepad(int16_t x, uint8_t y, bool button = false) {
     return report;
 }
 
-class GamepadOutputTest : public ::testing::Test {
+class ReportRouterTest : public ::testing::Test {
 protected:
-    GamepadOutputTest()
+    ReportRouterTest()
         : emulation_(input_, [this](std::chrono::milliseconds d) { input_.RecordWait(d); }),
           output_(emulation_, device_) {}
 
@@ -39,12 +39,12 @@ protected:
     FakeHidPort hid_;
     VirtualHidDevice device_;
     InputEmulation emulation_;
-    GamepadOutput output_;
+    ReportRouter output_;
 };
 
 constexpr uint8_t kCentre = 128;
 
-TEST_F(GamepadOutputTest, HorizontalAxisPressesAnArrowBeyondTheDeadZone) {
+TEST_F(ReportRouterTest, HorizontalAxisPressesAnArrowBeyondTheDeadZone) {
     Forward(kReportTypeGamepad, Gamepad(-12384, kCentre));
     EXPECT_THAT(Take(), ElementsAre("key E04B sc ext"));
     Forward(kReportTypeGamepad, Gamepad(-32768, kCentre));  // held: no repeat
@@ -57,13 +57,13 @@ TEST_F(GamepadOutputTest, HorizontalAxisPressesAnArrowBeyondTheDeadZone) {
     EXPECT_THAT(Take(), ElementsAre("key E04D sc ext"));
 }
 
-TEST_F(GamepadOutputTest, FarLeftToFarRightReleasesLeftBeforePressingRight) {
+TEST_F(ReportRouterTest, FarLeftToFarRightReleasesLeftBeforePressingRight) {
     Forward(kReportTypeGamepad, Gamepad(-32768, kCentre));
     Forward(kReportTypeGamepad, Gamepad(32767, kCentre));
     EXPECT_THAT(Take(), ElementsAre("key E04B sc ext", "key E04B sc ext up", "key E04D sc ext"));
 }
 
-TEST_F(GamepadOutputTest, VerticalAxisPressesDownLowAndUpHigh) {
+TEST_F(ReportRouterTest, VerticalAxisPressesDownLowAndUpHigh) {
     Forward(kReportTypeGamepad, Gamepad(0, 109));
     EXPECT_THAT(Take(), ElementsAre("key E050 sc ext"));
     Forward(kReportTypeGamepad, Gamepad(0, 110));
@@ -77,7 +77,7 @@ TEST_F(GamepadOutputTest, VerticalAxisPressesDownLowAndUpHigh) {
     EXPECT_THAT(Take(), ElementsAre("key E048 sc ext", "key E048 sc ext up", "key E050 sc ext"));
 }
 
-TEST_F(GamepadOutputTest, ButtonRepeatsWhileHeldAndIsReleasedOnce) {
+TEST_F(ReportRouterTest, ButtonRepeatsWhileHeldAndIsReleasedOnce) {
     Forward(kReportTypeGamepad, Gamepad(0, kCentre, true));
     Forward(kReportTypeGamepad, Gamepad(0, kCentre, true));
     Forward(kReportTypeGamepad, Gamepad(0, kCentre, false));
@@ -85,7 +85,7 @@ TEST_F(GamepadOutputTest, ButtonRepeatsWhileHeldAndIsReleasedOnce) {
     EXPECT_THAT(Take(), ElementsAre("key 31 sc", "key 31 sc", "key 31 sc up"));
 }
 
-TEST_F(GamepadOutputTest, WithoutTheDeviceMouseAndKeyboardReportsAreEmulated) {
+TEST_F(ReportRouterTest, WithoutTheDeviceMouseAndKeyboardReportsAreEmulated) {
     EXPECT_FALSE(output_.GamepadAvailable());
     Forward(kReportTypeMouse, {0x01, 0x05, 0xFB, 0x00});
     Forward(kReportTypeKeyboard, {0, 0, 0x04, 0, 0, 0, 0, 0});
@@ -94,7 +94,7 @@ TEST_F(GamepadOutputTest, WithoutTheDeviceMouseAndKeyboardReportsAreEmulated) {
                 ElementsAre("mouse MOVE|LD 5,-5 0", "key 1E sc", "vk AD", "wait 33", "vk AD up"));
 }
 
-TEST_F(GamepadOutputTest, ReportsOfTheWrongSizeOrTypeDoNothing) {
+TEST_F(ReportRouterTest, ReportsOfTheWrongSizeOrTypeDoNothing) {
     auto state = hid_.AddDevice(kVirtualHidDeviceIdentity);
     ASSERT_TRUE(device_.Open(hid_));
     Forward(kReportTypeMouse, {0x01, 0x05, 0xFB});
@@ -105,7 +105,7 @@ TEST_F(GamepadOutputTest, ReportsOfTheWrongSizeOrTypeDoNothing) {
     EXPECT_THAT(Take(), IsEmpty());
 }
 
-TEST_F(GamepadOutputTest, WithTheDeviceReportsAreWrittenInTheBufferThatKeepsOldBytes) {
+TEST_F(ReportRouterTest, WithTheDeviceReportsAreWrittenInTheBufferThatKeepsOldBytes) {
     auto other = hid_.AddDevice({0xBEEF, 0xFEED, 0x0001, 0x0006});  // same ids, keyboard usage
     auto state = hid_.AddDevice(kVirtualHidDeviceIdentity);
     ASSERT_TRUE(device_.Open(hid_));
@@ -136,7 +136,7 @@ TEST_F(GamepadOutputTest, WithTheDeviceReportsAreWrittenInTheBufferThatKeepsOldB
     EXPECT_THAT(Take(), IsEmpty());
 }
 
-TEST_F(GamepadOutputTest, WithTheDeviceMediaKeysStillUseSyntheticInput) {
+TEST_F(ReportRouterTest, WithTheDeviceMediaKeysStillUseSyntheticInput) {
     auto state = hid_.AddDevice(kVirtualHidDeviceIdentity);
     ASSERT_TRUE(device_.Open(hid_));
     Forward(kReportTypeMedia, {0x00, 0x02});
@@ -147,7 +147,7 @@ TEST_F(GamepadOutputTest, WithTheDeviceMediaKeysStillUseSyntheticInput) {
                 ElementsAre(0x10, 0x03, 0x03, 0x00, 0x02));
 }
 
-TEST_F(GamepadOutputTest, AFailingDeviceWriteDoesNotFallBackToSyntheticInput) {
+TEST_F(ReportRouterTest, AFailingDeviceWriteDoesNotFallBackToSyntheticInput) {
     auto state = hid_.AddDevice(kVirtualHidDeviceIdentity);
     state->write_succeeds = false;
     ASSERT_TRUE(device_.Open(hid_));
