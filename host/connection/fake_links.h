@@ -79,7 +79,7 @@ private:
 };
 
 // A transport whose receives hand out scripted datagrams.
-class ScriptedTransport : public CNetwork {
+class ScriptedTransport : public PhoneLink {
 public:
     struct Delivery {
         std::vector<uint8_t> bytes;
@@ -90,8 +90,6 @@ public:
 
     int Send(const uint8_t*, int, int*) override { return 0; }
     int SendBytes(const uint8_t*, int length) override { return length; }
-    int SendOverlapped(const uint8_t*, int) override { return 0; }
-    int WaitSendDone(int*) override { return 0; }
     int Receive(uint8_t* buffer, int capacity, int* received, Ipv4* sender) override {
         Delivery next = script.front();
         script.pop_front();
@@ -106,10 +104,7 @@ public:
         *sender = next.sender;
         return 0;
     }
-    void GetPeerText(char16_t*, int) override {}
     void Shutdown() override {}
-    int GetLocalText(char16_t*, int) override { return 1; }
-    int Accept() override { return 0; }
     int GetLinkKind() override { return kLinkWifiDatagram; }
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 
 namespace quivan {
 
@@ -18,7 +18,7 @@ uint8_t* PacketQueue::RecordAt(uint64_t number) const {
     return storage_.get() + (number % capacity_) * (element_size_ + kRecordHeader);
 }
 
-bool PacketQueue::ReceiveInto(CNetwork& transport) {
+bool PacketQueue::ReceiveInto(PhoneLink& transport) {
     // The position at write count is never read by the consumer, so no lock is needed until
     // the commit. Only this thread changes write count.
     uint8_t* record = RecordAt(write_count_);

@@ -16,7 +16,7 @@
 
 namespace quivan {
 
-class CNetwork;
+class PhoneLink;
 
 class PacketQueue {
 public:
@@ -35,7 +35,7 @@ public:
 
     // Producer: receives one record from the transport into the free position and commits it.
     // False when the receive failed or delivered nothing (nothing committed).
-    bool ReceiveInto(CNetwork& transport);
+    bool ReceiveInto(PhoneLink& transport);
     // Consumer: copies the oldest unread record's element-size data bytes into buffer
     // (kTakeBufferSize bytes) and returns its length and sender; nothing when empty.
     std::optional<Record> TakeNext(uint8_t* buffer);

@@ -149,32 +149,19 @@ TEST_F(DispatcherTest, UnknownCodesAreIgnored) {
     EXPECT_TRUE(bluetooth.Sent().empty());
 }
 
-// A transport that hands out the packets a test queued.
-class QueuedTransport : public RecordingStreamLink {
-public:
-    std::vector<std::pair<std::vector<uint8_t>, Ipv4>> packets;
-    size_t next = 0;
-    int Receive(uint8_t* buffer, int, int* received, Ipv4* sender) override {
-        auto& [bytes, from] = packets[next++];
-        std::memcpy(buffer, bytes.data(), bytes.size());
-        *received = static_cast<int>(bytes.size());
-        *sender = from;
-        return 0;
-    }
-};
-
 TEST_F(DispatcherTest, ThreadTakesRecordsInOrderAndStops) {
     admitted.AdmitSender(kPhoneA);
-    QueuedTransport link;
+    ScriptedTransport link;
     for (uint8_t code : {2, 3, 5, 6})
-        link.packets.push_back({{code, 1}, kPhoneA});
+        link.script.push_back({{code, 1}, kPhoneA});
     // A ping last: its answer tells that everything before it was handled.
     std::vector<uint8_t> ping(1024, 0);
     ping[0] = 8;
     ping[1023] = kLinkWifiDatagram;
-    link.packets.push_back({ping, kPhoneA});
+    link.script.push_back({ping, kPhoneA});
+    const size_t packets = link.script.size();
     dispatcher.Start();
-    for (size_t i = 0; i < link.packets.size(); ++i) {
+    for (size_t i = 0; i < packets; ++i) {
         ASSERT_TRUE(queue.ReceiveInto(link));
         event.Set();
     }

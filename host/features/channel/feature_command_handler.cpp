@@ -10,7 +10,7 @@ void HandleTouch(const CommandPacket& packet, FeatureInputSink& input) {
         input.Touch(contacts.records, contacts.count);
 }
 
-HandlerResult FeatureCommandHandler::Handle(const CommandPacket& packet, CNetwork& link) {
+HandlerResult FeatureCommandHandler::Handle(const CommandPacket& packet, PhoneLink& link) {
     switch (packet.Code()) {
         case kBackList:
             return files_.List(packet, link) ? HandlerResult::kGoOn : HandlerResult::kEnd;

@@ -4,7 +4,7 @@
 // Every other code is ignored.
 #pragma once
 
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_input_sink.h"
 #include "host/features/channel/text_paste.h"
 #include "host/features/files/file_browser.h"
@@ -26,7 +26,7 @@ public:
 
     // packet: the whole record (zero past its length). kEnd for the close command and
     // whenever a send to the link failed.
-    HandlerResult Handle(const CommandPacket& packet, CNetwork& link);
+    HandlerResult Handle(const CommandPacket& packet, PhoneLink& link);
 
     FeatureInputSink& Input() { return input_; }
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_input_sink.h"
 #include "protocol/command_packet.h"
+#include "protocol/link_kind.h"
 
 namespace quivan {
 
@@ -41,7 +42,7 @@ public:
 };
 
 // Records every send; sends from number fail_from on (counted from 0) fail with -1.
-class RecordingLink : public CNetwork {
+class RecordingLink : public PhoneLink {
 public:
     int fail_from = -1;
 
@@ -60,16 +61,11 @@ public:
         sends.emplace_back(bytes, bytes + length);
         return length;
     }
-    int SendOverlapped(const uint8_t*, int) override { return 0; }
-    int WaitSendDone(int*) override { return 0; }
     int Receive(uint8_t*, int, int* received, Ipv4*) override {
         *received = -1;
         return -1;
     }
-    void GetPeerText(char16_t*, int) override {}
     void Shutdown() override {}
-    int GetLocalText(char16_t*, int) override { return 1; }
-    int Accept() override { return 2; }
     int GetLinkKind() override { return kLinkWifiStream; }
 
     // Every byte sent, in order.

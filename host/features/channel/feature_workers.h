@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_command_handler.h"
 #include "host/features/channel/feature_settings.h"
 #include "protocol/command_packet.h"
@@ -30,7 +30,7 @@ public:
 };
 
 struct FeatureWorkerContext {
-    CNetwork& link;  // the feature connection
+    PhoneLink& link;  // the feature connection
     const FeatureSettings& settings;
     ManualResetEvent& quit;  // set when the feature ends by itself (peer gone, failure)
     ManualResetEvent& stop;  // set when the channel is released
@@ -46,11 +46,11 @@ class MainLinkFeature {
 public:
     virtual ~MainLinkFeature() = default;
     // kEnd when the channel must end.
-    virtual HandlerResult Handle(const CommandPacket& packet, CNetwork& link) = 0;
+    virtual HandlerResult Handle(const CommandPacket& packet, PhoneLink& link) = 0;
 };
 
 struct MainLinkFeatureContext {
-    CNetwork& link;  // the main link
+    PhoneLink& link;  // the main link
     const FeatureSettings& settings;
 };
 

@@ -5,7 +5,7 @@
 
 namespace quivan {
 
-MainLinkFeatureChannel::MainLinkFeatureChannel(const FeatureSettings& settings, CNetwork& link,
+MainLinkFeatureChannel::MainLinkFeatureChannel(const FeatureSettings& settings, PhoneLink& link,
                                                PacketQueue& command_queue,
                                                ManualResetEvent& feature_event,
                                                ManualResetEvent& quit,

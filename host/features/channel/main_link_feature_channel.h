@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/network.h"
 #include "host/connection/packet_queue.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_command_handler.h"
 #include "host/features/channel/feature_settings.h"
 #include "host/features/channel/feature_workers.h"
@@ -21,7 +21,7 @@ class MainLinkFeatureChannel {
 public:
     // feature_event: the event the main link's receive loop sets for this channel. feature:
     // the factory of the feature that serves the packets, or null for the back channel.
-    MainLinkFeatureChannel(const FeatureSettings& settings, CNetwork& link,
+    MainLinkFeatureChannel(const FeatureSettings& settings, PhoneLink& link,
                            PacketQueue& command_queue, ManualResetEvent& feature_event,
                            ManualResetEvent& quit, FeatureCommandHandler& handler,
                            const MainLinkFeatureFactory* feature = nullptr);
@@ -42,7 +42,7 @@ private:
     bool Serve(const CommandPacket& packet);
 
     const FeatureSettings settings_;
-    CNetwork& link_;
+    PhoneLink& link_;
     PacketQueue& queue_;
     ManualResetEvent& feature_event_;
     ManualResetEvent& quit_;

@@ -27,7 +27,7 @@ int SlideNumber(uint32_t slide) {
     return static_cast<int>(slide + 1u);
 }
 
-bool SendAll(CNetwork& link, const uint8_t* bytes, int length) {
+bool SendAll(PhoneLink& link, const uint8_t* bytes, int length) {
     int sent = 0;
     return link.Send(bytes, length, &sent) == 0;
 }
@@ -53,7 +53,7 @@ void PresentationCommands::Check(int result, const char* what) {
     }
 }
 
-HandlerResult PresentationCommands::Handle(const uint8_t* packet, int length, CNetwork& link) {
+HandlerResult PresentationCommands::Handle(const uint8_t* packet, int length, PhoneLink& link) {
     if (packet == nullptr || length < 1)
         return HandlerResult::kGoOn;
     const PresentationRequest request = ParsePresentationRequest(packet, length);
@@ -101,7 +101,7 @@ HandlerResult PresentationCommands::Handle(const uint8_t* packet, int length, CN
     return office_gone_ ? HandlerResult::kEnd : result;
 }
 
-HandlerResult PresentationCommands::SendBuffer(int result, CNetwork& link, const char* what) {
+HandlerResult PresentationCommands::SendBuffer(int result, PhoneLink& link, const char* what) {
     if (result < 0) {
         Check(result, what);
         return HandlerResult::kEnd;
@@ -113,7 +113,7 @@ HandlerResult PresentationCommands::SendBuffer(int result, CNetwork& link, const
     return SendAll(link, reply_.data(), length) ? HandlerResult::kGoOn : HandlerResult::kEnd;
 }
 
-HandlerResult PresentationCommands::SendPicture(int deck, int slide, CNetwork& link) {
+HandlerResult PresentationCommands::SendPicture(int deck, int slide, PhoneLink& link) {
     std::array<char16_t, kPathCapacity> path{};
     const int exported =
         slides_.GetSlideImage(deck, slide, width_, height_, path.data(), kPathCapacity);

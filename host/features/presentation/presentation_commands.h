@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_command_handler.h"
 #include "host/features/presentation/presentation_automation.h"
 #include "protocol/presentation.h"
@@ -33,7 +33,7 @@ public:
 
     // kEnd for command 7, a failed send, and a failed listing or detail (nothing is sent
     // then); also once the office has gone.
-    HandlerResult Handle(const uint8_t* packet, int length, CNetwork& link);
+    HandlerResult Handle(const uint8_t* packet, int length, PhoneLink& link);
 
     // A call found that the office application has gone: the presentation cannot go on.
     bool OfficeGone() const { return office_gone_; }
@@ -41,8 +41,8 @@ public:
     int Height() const { return height_; }
 
 private:
-    HandlerResult SendBuffer(int result, CNetwork& link, const char* what);
-    HandlerResult SendPicture(int deck, int slide, CNetwork& link);
+    HandlerResult SendBuffer(int result, PhoneLink& link, const char* what);
+    HandlerResult SendPicture(int deck, int slide, PhoneLink& link);
     // Logs a failed call and notes an office that has gone.
     void Check(int result, const char* what);
 

@@ -75,7 +75,7 @@ private:
             Log("presentation: removing the picture folder failed (%d)", result);
     }
 
-    CNetwork& link_;
+    PhoneLink& link_;
     ManualResetEvent& quit_;
     const int width_;
     const PresentationInput& input_;
@@ -92,7 +92,7 @@ public:
     // before the library is freed.
     ~MainLinkPresentation() override { slides_->ReleasePPT(); }
 
-    HandlerResult Handle(const CommandPacket& packet, CNetwork& link) override {
+    HandlerResult Handle(const CommandPacket& packet, PhoneLink& link) override {
         return commands_.Handle(packet.bytes.data(), packet.length, link);
     }
 

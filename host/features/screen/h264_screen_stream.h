@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_workers.h"
 #include "host/features/screen/picture_size.h"
 #include "host/features/screen/screen_stream_environment.h"
@@ -54,7 +54,7 @@ private:
     // Marks the stream as ending and wakes every waiting thread.
     void SetStopping();
 
-    CNetwork& link_;
+    PhoneLink& link_;
     ManualResetEvent& quit_;
     ManualResetEvent& stop_;
     const ScreenStreamEnvironment environment_;

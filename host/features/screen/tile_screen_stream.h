@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_workers.h"
 #include "host/features/screen/picture_size.h"
 #include "host/features/screen/screen_stream_environment.h"
@@ -34,7 +34,7 @@ private:
     bool Stream();
     bool SendWhole(const uint8_t* bytes, size_t length);
 
-    CNetwork& link_;
+    PhoneLink& link_;
     ManualResetEvent& quit_;
     ManualResetEvent& stop_;
     const ScreenStreamEnvironment environment_;

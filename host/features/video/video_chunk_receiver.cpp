@@ -14,7 +14,7 @@ const char* VideoStreamEndText(VideoStreamEnd end) {
     return "?";
 }
 
-VideoChunkReceiver::VideoChunkReceiver(CNetwork& link, ChunkSink sink)
+VideoChunkReceiver::VideoChunkReceiver(PhoneLink& link, ChunkSink sink)
     : link_(link), sink_(std::move(sink)), buffer_(std::make_unique<uint8_t[]>(kVideoChunkLimit)) {}
 
 VideoStreamEnd VideoChunkReceiver::Run(uint32_t* refused_length) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "protocol/video_chunk.h"
 
 namespace quivan {
@@ -26,7 +26,7 @@ public:
     // False: take no more chunks.
     using ChunkSink = std::function<bool(const uint8_t* data, uint32_t length)>;
 
-    VideoChunkReceiver(CNetwork& link, ChunkSink sink);
+    VideoChunkReceiver(PhoneLink& link, ChunkSink sink);
 
     // Receives chunks until the stream ends; `*length` of the chunk that was refused.
     VideoStreamEnd Run(uint32_t* refused_length = nullptr);
@@ -35,7 +35,7 @@ private:
     // Fills count bytes with as many receives as it takes; false when the link ends first.
     bool ReceiveExactly(uint8_t* buffer, uint32_t count);
 
-    CNetwork& link_;
+    PhoneLink& link_;
     ChunkSink sink_;
     std::unique_ptr<uint8_t[]> buffer_;
 };

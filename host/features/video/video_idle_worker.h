@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/channel/feature_workers.h"
 
 namespace quivan {
@@ -19,7 +19,7 @@ public:
     void Stop() override;
 
 private:
-    CNetwork& link_;
+    PhoneLink& link_;
     ManualResetEvent& quit_;
     std::thread thread_;
 };

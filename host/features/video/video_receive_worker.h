@@ -44,7 +44,7 @@ public:
 private:
     void RunReceive();
 
-    CNetwork& link_;
+    PhoneLink& link_;
     ManualResetEvent& quit_;
     const VideoDecoderMaker& make_decoder_;
     ActiveVideoRenderer& active_;

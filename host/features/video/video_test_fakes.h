@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "host/connection/network.h"
+#include "host/connection/phone_link.h"
 #include "host/features/video/video_picture_decoder.h"
 #include "platform/process.h"
 #include "platform/shared_objects.h"
+#include "protocol/link_kind.h"
 
 namespace quivan {
 
@@ -48,7 +49,7 @@ inline std::vector<uint8_t> Bytes(size_t count, uint8_t seed) {
 // Delivers `stream` in receives of at most the next piece size (cycling through `pieces`;
 // a receive also never gives more than asked). At the end of the stream the phone closes the
 // connection, or, with hold_open, the receive waits until Shutdown.
-class ScriptedStreamLink : public CNetwork {
+class ScriptedStreamLink : public PhoneLink {
 public:
     ScriptedStreamLink(std::vector<uint8_t> stream, std::vector<size_t> pieces,
                        bool hold_open = false)
@@ -83,11 +84,6 @@ public:
 
     int Send(const uint8_t*, int, int*) override { return -1; }
     int SendBytes(const uint8_t*, int) override { return -1; }
-    int SendOverlapped(const uint8_t*, int) override { return -1; }
-    int WaitSendDone(int*) override { return -1; }
-    void GetPeerText(char16_t*, int) override {}
-    int GetLocalText(char16_t*, int) override { return 1; }
-    int Accept() override { return 0; }
     int GetLinkKind() override { return kLinkWifiStream; }
 
 private:
