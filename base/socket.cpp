@@ -2,9 +2,10 @@
 // the rest.
 #include "base/socket.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "base/socket_address.h"
+#include "base/socket_common.h"
 
 namespace quivan {
 
@@ -34,12 +35,28 @@ bool Socket::SetBroadcast() {
                       sizeof on) == 0;
 }
 
+bool Socket::SetReceiveTimeout(std::chrono::milliseconds timeout) {
+    // Also the limit of Accept's wait where SO_RCVTIMEO does not bound it (Windows).
+    receive_timeout_ms_ = static_cast<unsigned long>(std::max<int64_t>(0, timeout.count()));
+    return SetSocketTimeout(handle_, SO_RCVTIMEO, timeout);
+}
+
+bool Socket::SetSendTimeout(std::chrono::milliseconds timeout) {
+    return SetSocketTimeout(handle_, SO_SNDTIMEO, timeout);
+}
+
 int Socket::Bind(Ipv4 address, uint16_t port) {
     sockaddr_in local = MakeSocketAddress(address, port);
     if (bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return LastSocketError();
     }
     return 0;
+}
+
+int Socket::Listen(int backlog) {
+    if (listen(handle_, backlog) != 0)
+        return LastSocketError();
+    return PrepareWake();
 }
 
 uint16_t Socket::LocalPort() const {
@@ -80,11 +97,45 @@ std::optional<Ipv4> Socket::Resolve(const char* host_name) {
     return address;
 }
 
+int Socket::Send(const void* data, size_t length) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t sent = 0;
+    while (sent < length) {
+        auto result = send(handle_, bytes + sent, static_cast<int>(length - sent), kSendFlags);
+        if (result < 0) {
+            if (InterruptedSocketCall())
+                continue;
+            return -1;
+        }
+        sent += static_cast<size_t>(result);
+    }
+    return static_cast<int>(sent);
+}
+
+int Socket::Receive(void* buffer, size_t capacity) {
+    for (;;) {
+        auto result = recv(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0);
+        if (result < 0 && InterruptedSocketCall())
+            continue;
+        return static_cast<int>(result);
+    }
+}
+
 int Socket::SendTo(const void* data, size_t length, Ipv4 address, uint16_t port) {
     sockaddr_in remote = MakeSocketAddress(address, port);
     auto result = sendto(handle_, static_cast<const char*>(data), static_cast<int>(length),
                          kSendFlags, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
     return result < 0 ? -1 : static_cast<int>(result);
+}
+
+void Socket::Close() {
+    if (wake_ != kInvalidSocket)
+        CloseSocketHandle(wake_);
+    wake_ = kInvalidSocket;
+    if (handle_ == kInvalidSocket)
+        return;
+    CloseSocketHandle(handle_);
+    handle_ = kInvalidSocket;
 }
 
 }  // namespace quivan

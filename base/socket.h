@@ -91,6 +91,9 @@ public:
     void Close();
 
 private:
+    // Once listening, what Shutdown needs to wake a blocked Accept: 0 or the error code.
+    int PrepareWake();
+
     SocketHandle handle_ = kInvalidSocket;
     // Where shutdown() does not wake a blocked accept (Windows): once listening, a socket that
     // is readable after Shutdown, and the receive time-out that also bounds Accept (0: none).

@@ -8,20 +8,20 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/socket_address.h"
+#include "base/socket_common.h"
 
 namespace quivan {
 
-namespace {
-
-bool SetTimeout(SocketHandle handle, int option, std::chrono::milliseconds timeout) {
+bool SetSocketTimeout(SocketHandle handle, int option, std::chrono::milliseconds timeout) {
     timeval value{};
     value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     value.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
     return setsockopt(handle, SOL_SOCKET, option, &value, sizeof value) == 0;
 }
 
-}  // namespace
+void CloseSocketHandle(SocketHandle handle) {
+    close(handle);
+}
 
 bool StartSocketLibrary() {
     return true;
@@ -29,6 +29,10 @@ bool StartSocketLibrary() {
 
 int LastSocketError() {
     return errno;
+}
+
+bool InterruptedSocketCall() {
+    return errno == EINTR;
 }
 
 bool IsAccessDenied(int error) {
@@ -48,17 +52,8 @@ bool Socket::SetReuseAddress() {
     return setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0;
 }
 
-bool Socket::SetReceiveTimeout(std::chrono::milliseconds timeout) {
-    return SetTimeout(handle_, SO_RCVTIMEO, timeout);
-}
-
-bool Socket::SetSendTimeout(std::chrono::milliseconds timeout) {
-    return SetTimeout(handle_, SO_SNDTIMEO, timeout);
-}
-
-int Socket::Listen(int backlog) {
-    if (listen(handle_, backlog) != 0)
-        return LastSocketError();
+int Socket::PrepareWake() {
+    // shutdown() wakes a blocked accept here.
     return 0;
 }
 
@@ -67,12 +62,8 @@ Socket Socket::Accept(Ipv4* peer_address, uint16_t* peer_port) {
     socklen_t length = sizeof peer;
     auto accepted =
         static_cast<SocketHandle>(accept(handle_, reinterpret_cast<sockaddr*>(&peer), &length));
-    if (accepted != kInvalidSocket) {
-        if (peer_address)
-            *peer_address = ntohl(peer.sin_addr.s_addr);
-        if (peer_port)
-            *peer_port = ntohs(peer.sin_port);
-    }
+    if (accepted != kInvalidSocket)
+        StorePeerAddress(peer, peer_address, peer_port);
     return Socket(accepted);
 }
 
@@ -108,30 +99,6 @@ int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeo
     return error;
 }
 
-int Socket::Send(const void* data, size_t length) {
-    const char* bytes = static_cast<const char*>(data);
-    size_t sent = 0;
-    while (sent < length) {
-        auto result = send(handle_, bytes + sent, static_cast<int>(length - sent), kSendFlags);
-        if (result < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        sent += static_cast<size_t>(result);
-    }
-    return static_cast<int>(sent);
-}
-
-int Socket::Receive(void* buffer, size_t capacity) {
-    for (;;) {
-        auto result = recv(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0);
-        if (result < 0 && errno == EINTR)
-            continue;
-        return static_cast<int>(result);
-    }
-}
-
 int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint16_t* from_port) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
@@ -140,25 +107,14 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
         result = recvfrom(handle_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
                           &length);
     } while (result < 0 && errno == EINTR);
-    if (result >= 0) {
-        if (from_address)
-            *from_address = ntohl(from.sin_addr.s_addr);
-        if (from_port)
-            *from_port = ntohs(from.sin_port);
-    }
+    if (result >= 0)
+        StorePeerAddress(from, from_address, from_port);
     return static_cast<int>(result);
 }
 
 void Socket::Shutdown() {
     if (handle_ != kInvalidSocket)
         shutdown(handle_, SHUT_RDWR);
-}
-
-void Socket::Close() {
-    if (handle_ == kInvalidSocket)
-        return;
-    close(handle_);
-    handle_ = kInvalidSocket;
 }
 
 }  // namespace quivan

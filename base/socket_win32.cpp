@@ -8,25 +8,19 @@
 #include <algorithm>
 #include <mutex>
 
-#include "base/socket_address.h"
+#include "base/socket_common.h"
 
 namespace quivan {
 
-namespace {
-
-bool SetTimeout(SocketHandle handle, int option, std::chrono::milliseconds timeout) {
+bool SetSocketTimeout(SocketHandle handle, int option, std::chrono::milliseconds timeout) {
     DWORD value = static_cast<DWORD>(timeout.count());
     return setsockopt(handle, SOL_SOCKET, option, reinterpret_cast<const char*>(&value),
                       sizeof value) == 0;
 }
 
-void CloseWake(SocketHandle& wake) {
-    if (wake != kInvalidSocket)
-        closesocket(wake);
-    wake = kInvalidSocket;
+void CloseSocketHandle(SocketHandle handle) {
+    closesocket(handle);
 }
-
-}  // namespace
 
 bool StartSocketLibrary() {
     static std::once_flag once;
@@ -40,6 +34,11 @@ bool StartSocketLibrary() {
 
 int LastSocketError() {
     return WSAGetLastError();
+}
+
+bool InterruptedSocketCall() {
+    // Winsock's calls are not interrupted by signals (WSAEINTR is a cancelled call).
+    return false;
 }
 
 bool IsAccessDenied(int error) {
@@ -77,19 +76,7 @@ bool Socket::SetReuseAddress() {
            0;
 }
 
-bool Socket::SetReceiveTimeout(std::chrono::milliseconds timeout) {
-    // Also the limit of Accept's wait, which SO_RCVTIMEO does not bound here.
-    receive_timeout_ms_ = static_cast<unsigned long>(std::max<int64_t>(0, timeout.count()));
-    return SetTimeout(handle_, SO_RCVTIMEO, timeout);
-}
-
-bool Socket::SetSendTimeout(std::chrono::milliseconds timeout) {
-    return SetTimeout(handle_, SO_SNDTIMEO, timeout);
-}
-
-int Socket::Listen(int backlog) {
-    if (listen(handle_, backlog) != 0)
-        return LastSocketError();
+int Socket::PrepareWake() {
     // Accept waits in select() on the listener and on this socket, which Shutdown makes
     // readable by sending it a datagram; the listener turns non-blocking, so that a
     // connection gone between select() and accept() cannot block.
@@ -101,7 +88,9 @@ int Socket::Listen(int backlog) {
             bind(wake_, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) != 0 ||
             ioctlsocket(handle_, FIONBIO, &non_blocking) != 0) {
             const int error = WSAGetLastError();
-            CloseWake(wake_);
+            if (wake_ != kInvalidSocket)
+                closesocket(wake_);
+            wake_ = kInvalidSocket;
             return error != 0 ? error : WSAENOBUFS;
         }
     }
@@ -149,12 +138,8 @@ Socket Socket::Accept(Ipv4* peer_address, uint16_t* peer_port) {
         if (WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAECONNRESET)
             break;
     }
-    if (accepted != kInvalidSocket) {
-        if (peer_address)
-            *peer_address = ntohl(peer.sin_addr.s_addr);
-        if (peer_port)
-            *peer_port = ntohs(peer.sin_port);
-    }
+    if (accepted != kInvalidSocket)
+        StorePeerAddress(peer, peer_address, peer_port);
     return Socket(accepted);
 }
 
@@ -196,22 +181,6 @@ int Socket::Connect(Ipv4 address, uint16_t port, std::chrono::milliseconds timeo
     return error;
 }
 
-int Socket::Send(const void* data, size_t length) {
-    const char* bytes = static_cast<const char*>(data);
-    size_t sent = 0;
-    while (sent < length) {
-        auto result = send(handle_, bytes + sent, static_cast<int>(length - sent), kSendFlags);
-        if (result < 0)
-            return -1;
-        sent += static_cast<size_t>(result);
-    }
-    return static_cast<int>(sent);
-}
-
-int Socket::Receive(void* buffer, size_t capacity) {
-    return recv(handle_, static_cast<char*>(buffer), static_cast<int>(capacity), 0);
-}
-
 int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint16_t* from_port) {
     sockaddr_in from{};
     int length = sizeof from;
@@ -224,12 +193,8 @@ int Socket::ReceiveFrom(void* buffer, size_t capacity, Ipv4* from_address, uint1
     } while (result < 0 && WSAGetLastError() == WSAECONNRESET);
     if (result < 0 && WSAGetLastError() == WSAEMSGSIZE)
         result = static_cast<int>(capacity) + 1;
-    if (result >= 0) {
-        if (from_address)
-            *from_address = ntohl(from.sin_addr.s_addr);
-        if (from_port)
-            *from_port = ntohs(from.sin_port);
-    }
+    if (result >= 0)
+        StorePeerAddress(from, from_address, from_port);
     return result;
 }
 
@@ -249,14 +214,6 @@ void Socket::Shutdown() {
     // which shutdown() does not end there) is cancelled.
     shutdown(handle_, SD_BOTH);
     CancelIoEx(reinterpret_cast<HANDLE>(handle_), nullptr);
-}
-
-void Socket::Close() {
-    CloseWake(wake_);
-    if (handle_ == kInvalidSocket)
-        return;
-    closesocket(handle_);
-    handle_ = kInvalidSocket;
 }
 
 }  // namespace quivan
