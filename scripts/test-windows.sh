@@ -57,8 +57,8 @@ check_exports() {  # check_exports DLL NAME...
 for tree in "$win" "$win32"; do
     check_exports "$tree/bin/qrforge.dll" GenQRCode2Bitmap
     check_exports "$tree/bin/touchinject.dll" Init Sendtouchinject
-    check_exports "$tree/bin/webagent.dll" InitHttpSvr StartHttpSvr ShutdownHttpSvr DownloadUPDIN \
-        GetLatestServerVersion GetDownloadURL GetCornerAdsURL GetCheckinURL IsAdsNeedToShow
+    check_exports "$tree/bin/webagent.dll" InitHttpSvr InitHttpSvrFrom StartHttpSvr ShutdownHttpSvr \
+        DownloadUPDIN GetLatestServerVersion GetDownloadURL GetCornerAdsURL GetCheckinURL IsAdsNeedToShow
 done
 [ "$status" -eq 0 ] || exit "$status"
 echo "windows: no runtime DLLs imported; exports undecorated"

@@ -13,6 +13,7 @@
 #include "testing/open_descriptors.h"
 #include "testing/temp_folder.h"
 #include "webagent/package_http_server.h"
+#include "webagent/webagent_api.h"
 #include "webagent/webagent_test_support.h"
 
 namespace quivan::webagent {
@@ -200,6 +201,48 @@ TEST(PackageServerLibrary, InitStartShutdownCanBeRepeated) {
     }
     EXPECT_EQ(shutdown(), 1);  // without a server
     EXPECT_EQ(start(), 1);
+}
+
+// A host on another port base starts its package server elsewhere than 8451: from the port it
+// gives, moving on past a port held by someone else; 0 means from 8451, as InitHttpSvr.
+TEST(PackageServerLibrary, InitFromStartsAtTheGivenPortAndSkipsAHeldOne) {
+    SharedLibrary library;
+    ASSERT_TRUE(library.Load(LibraryFile("webagent"))) << library.Error();
+    auto init_from = library.FindFunction<InitHttpSvrFromFunction>(kInitHttpSvrFromName);
+    auto start = library.FindFunction<StartHttpSvrFunction>(kStartHttpSvrName);
+    auto shutdown = library.FindFunction<ShutdownHttpSvrFunction>(kShutdownHttpSvrName);
+    ASSERT_TRUE(init_from && start && shutdown);
+    // A port whose next one is free too, held here while the server looks.
+    Socket held;
+    uint16_t first = 0;
+    for (int attempt = 0; attempt < 50 && first == 0; ++attempt) {
+        Socket probe = Socket::Tcp();
+        ASSERT_EQ(probe.Bind(0, 0), 0);
+        const uint16_t candidate = probe.LocalPort();
+        Socket next = Socket::Tcp();
+        if (candidate < 65535 && next.Bind(0, static_cast<uint16_t>(candidate + 1)) == 0 &&
+            probe.Listen(1) == 0) {
+            held = std::move(probe);
+            first = candidate;
+        }
+    }
+    ASSERT_NE(first, 0);
+
+    unsigned short port = 0;
+    EXPECT_EQ(init_from(first, &port), 1);
+    EXPECT_EQ(port, first + 1);
+    EXPECT_EQ(start(), 1);
+    EXPECT_EQ(Get(port, "/x"), kNotFound);
+    EXPECT_EQ(shutdown(), 1);
+
+    held.Close();
+    EXPECT_EQ(init_from(first, &port), 1);
+    EXPECT_EQ(port, first);
+    EXPECT_EQ(shutdown(), 1);
+
+    EXPECT_EQ(init_from(0, &port), 1);
+    EXPECT_GE(port, PackageHttpServer::kFirstPort);
+    EXPECT_EQ(shutdown(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "base/host_files.h"
@@ -11,6 +12,7 @@
 #include "webagent/package_http_server.h"
 #include "webagent/update_information.h"
 #include "webagent/update_settings.h"
+#include "webagent/webagent_api.h"
 
 namespace quivan::webagent {
 namespace {
@@ -42,10 +44,15 @@ using namespace quivan;
 using namespace quivan::webagent;
 
 int InitHttpSvr(unsigned short* port) {
+    return InitHttpSvrFrom(PackageHttpServer::kFirstPort, port);
+}
+
+int InitHttpSvrFrom(unsigned short first_port, unsigned short* port) {
     try {
         std::lock_guard lock(server_mutex);
         server.reset();  // one server at a time
-        auto created = std::make_unique<PackageHttpServer>(PackagePath());
+        auto created = std::make_unique<PackageHttpServer>(
+            PackagePath(), first_port != 0 ? first_port : PackageHttpServer::kFirstPort);
         uint16_t bound = created->Listen();
         if (bound != 0)
             server = std::move(created);
@@ -132,3 +139,8 @@ int IsAdsNeedToShow() {
         return 0;
     }
 }
+
+// The exports keep the signatures their callers look up.
+static_assert(std::is_same_v<decltype(InitHttpSvrFrom), InitHttpSvrFromFunction>);
+static_assert(std::is_same_v<decltype(StartHttpSvr), StartHttpSvrFunction>);
+static_assert(std::is_same_v<decltype(ShutdownHttpSvr), ShutdownHttpSvrFunction>);

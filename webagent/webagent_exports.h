@@ -10,6 +10,9 @@
 // Binds the package server on the first free port from 8451 up and writes it to *port (0 when
 // the socket library cannot be started). Always 1.
 QUIVAN_WEBAGENT_API int QUIVAN_WEBAGENT_CALL InitHttpSvr(unsigned short* port);
+// As InitHttpSvr, trying the ports from first_port up (from 8451 when first_port is 0).
+QUIVAN_WEBAGENT_API int QUIVAN_WEBAGENT_CALL InitHttpSvrFrom(unsigned short first_port,
+                                                             unsigned short* port);
 // Starts accepting. Always 1.
 QUIVAN_WEBAGENT_API int QUIVAN_WEBAGENT_CALL StartHttpSvr();
 // Closes every socket, waits for every thread and drops the server. Always 1.
