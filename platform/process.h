@@ -1,6 +1,6 @@
-// ProcessPort: starts another program of the host (the video renderer) and follows it until it
-// ends. The program inherits the host's environment (its display among it) but none of the
-// host's open handles.
+// ProcessPort: starts another program of the host (the video renderer, the Android debug
+// bridge) and follows it until it ends. The program inherits the host's environment (its
+// display among it) but none of the host's open handles.
 #pragma once
 
 #include <chrono>
@@ -24,6 +24,24 @@ public:
     virtual void Kill() = 0;
 };
 
+// What a program started with StartWithOutput writes to its standard output and standard
+// error, both into one pipe that the host reads as the output comes.
+class ProcessOutput {
+public:
+    virtual ~ProcessOutput() = default;
+    // Waits for output and reads at most capacity bytes of it: the count (> 0); 0 once the
+    // output has ended (the program, and every program it left with the pipe, closed it); -1
+    // after Cancel or on failure.
+    virtual int Read(char* buffer, int capacity) = 0;
+    // Wakes a Read in progress; it and every later Read return -1. Safe from any thread.
+    virtual void Cancel() = 0;
+};
+
+struct ProcessWithOutput {
+    std::unique_ptr<ChildProcess> process;
+    std::unique_ptr<ProcessOutput> output;
+};
+
 class ProcessPort {
 public:
     virtual ~ProcessPort() = default;
@@ -32,6 +50,11 @@ public:
     virtual std::unique_ptr<ChildProcess> Start(const std::filesystem::path& program,
                                                 const std::vector<std::string>& arguments,
                                                 std::string* why = nullptr) = 0;
+    // As Start, with the program's standard output and standard error in the returned
+    // output; both members null when it cannot be started.
+    virtual ProcessWithOutput StartWithOutput(const std::filesystem::path& program,
+                                              const std::vector<std::string>& arguments,
+                                              std::string* why = nullptr) = 0;
 };
 
 }  // namespace quivan

@@ -266,6 +266,13 @@ public:
         log->arguments.push_back(arguments);
         return std::make_unique<FakeRendererProcess>(log);
     }
+    ProcessWithOutput StartWithOutput(const std::filesystem::path& program,
+                                      const std::vector<std::string>&,
+                                      std::string* why = nullptr) override {
+        if (why)
+            *why = "the renderer is never started with its output read: " + program.string();
+        return {};
+    }
 
     bool fail = false;
     std::shared_ptr<FakeRendererLog> log = std::make_shared<FakeRendererLog>();
