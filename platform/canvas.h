@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/mono_bitmap.h"
+
 namespace quivan {
 
 struct RectF {
@@ -78,12 +80,14 @@ public:
                                    const TextFormat& format) = 0;
 };
 
-// The PNG pictures the windows use, by resource id.
+// The PNG pictures the windows use, by resource id, and pictures made from bitmaps.
 class PictureSource {
 public:
     virtual ~PictureSource() = default;
     // Never null: a missing or unreadable picture gives one that draws nothing.
     virtual std::unique_ptr<Picture> LoadPng(int resource_id) = 0;
+    // A picture of the bitmap's size with its black and white pixels. Never null.
+    virtual std::unique_ptr<Picture> FromBitmap(const MonoBitmap& bitmap) = 0;
 };
 
 }  // namespace quivan

@@ -71,6 +71,10 @@ public:
         auto [width, height] = found != sizes.end() ? found->second : std::pair<int, int>{0, 0};
         return std::make_unique<FakePicture>(std::to_string(resource_id), width, height);
     }
+    // Named "bitmap" with the bitmap's size.
+    std::unique_ptr<Picture> FromBitmap(const MonoBitmap& bitmap) override {
+        return std::make_unique<FakePicture>("bitmap", bitmap.Width(), bitmap.Height());
+    }
 };
 
 class FakeControlHost : public ControlHost {

@@ -30,6 +30,14 @@ std::string_view PngResourceName(int resource_id) {
             return "button_hover";
         case kPngButtonPressed:
             return "button_pressed";
+        case kPngWifiBackground:
+            return "wifi_background";
+        case kPngWifiCloseNormal:
+            return "wifi_close_normal";
+        case kPngWifiCloseHover:
+            return "wifi_close_hover";
+        case kPngWifiClosePressed:
+            return "wifi_close_pressed";
         case kPngConfirmBackground:
             return "confirm_background";
         case kPngConfirmOkNormal:

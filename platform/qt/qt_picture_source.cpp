@@ -23,4 +23,13 @@ std::unique_ptr<Picture> QtPictureSource::LoadPng(int resource_id) {
     return std::make_unique<QtPicture>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+std::unique_ptr<Picture> QtPictureSource::FromBitmap(const MonoBitmap& bitmap) {
+    if (bitmap.Width() == 0 || bitmap.Height() == 0)
+        return std::make_unique<QtPicture>(QImage());
+    // The grey levels are copied out of the bitmap, which the picture does not outlive.
+    const QImage grey(bitmap.Pixels(), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
+                      QImage::Format_Grayscale8);
+    return std::make_unique<QtPicture>(grey.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 }  // namespace quivan

@@ -17,6 +17,7 @@ public:
     QtPictureSource(std::filesystem::path folder, PngNamer name_of)
         : folder_(std::move(folder)), name_of_(std::move(name_of)) {}
     std::unique_ptr<Picture> LoadPng(int resource_id) override;
+    std::unique_ptr<Picture> FromBitmap(const MonoBitmap& bitmap) override;
     std::filesystem::path PathOf(int resource_id) const;
 
 private:
