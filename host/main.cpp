@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/program_dir.h"
 #include "base/shared_library.h"
@@ -18,6 +19,7 @@
 #include "host/app/startup_words.h"
 #include "host/app/windowed_host.h"
 #include "host/controls/png_resources.h"
+#include "host/controls/qrforge_library.h"
 #include "host/dispatch/virtual_hid_device.h"
 #include "host/shell/system_description.h"
 #include "install/component_exports.h"
@@ -81,6 +83,15 @@ int RunWithWindow(quivan::QtUi& ui, const quivan::HostOptions& options, bool min
     window_ui.popups = &ui.Popups();
     window_ui.set_question_popup = [&ui](YesNoPopup popup) {
         ui.SetQuestionPopup(std::move(popup));
+    };
+    // adb from the Android folder beside the program, else Debian's (package adb).
+    window_ui.output_dialog = &ui.OutputDialog();
+    const std::filesystem::path directory =
+        options.program_directory.empty() ? ProgramDirectory() : options.program_directory;
+    window_ui.adb_programs = {AndroidFile(directory, "adb"),
+                              "/usr/lib/android-sdk/platform-tools/adb", "/usr/bin/adb"};
+    window_ui.qr_codes = [] {
+        return std::make_unique<QrforgeLibrary>(SharedLibrary::BesideProgram(kQrforgeLibraryName));
     };
     const int code = RunWindowedHost(options, minimised, platform, window_ui, instance);
     RequestTermination();

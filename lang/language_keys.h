@@ -88,10 +88,14 @@ inline constexpr LanguageKey kLanguageKeys[] = {
     {u"IDS_CONFIRM_ADDTOALLOWLIST_MSG2", 256},
     // Client installation dialogs.
     {u"IDS_INSTALLCLIENT_TITLE", 256},
+    {u"IDS_INSTALLCLIENT_ADB_MISSING", 256},
+    {u"IDS_INSTALLCLIENT_ADB_USED", 256},
+    {u"IDS_INSTALLCLIENT_PACKAGE_MISSING", 256},
+    {u"IDS_INSTALLCLIENT_SERVER_RUNNING", 256},
     {u"IDS_INSTALL_WIFI_INFO", 256},
 };
 
 inline constexpr size_t kLanguageKeyCount = std::size(kLanguageKeys);
-static_assert(kLanguageKeyCount == 67);
+static_assert(kLanguageKeyCount == 71);
 
 }  // namespace quivan

@@ -104,7 +104,7 @@ TEST(LanguageSource, KeyListHoldsEveryKeyOnceWithTheCallersCapacities) {
     std::set<std::u16string_view> seen;
     for (const auto& key : kLanguageKeys)
         EXPECT_TRUE(seen.insert(key.key).second);
-    EXPECT_EQ(seen.size(), 67u);
+    EXPECT_EQ(seen.size(), 71u);
     auto capacity = [](std::u16string_view name) {
         for (const auto& key : kLanguageKeys) {
             if (key.key == name)

@@ -11,7 +11,8 @@
 namespace quivan {
 
 enum class PopupPlacement {
-    // Centred on the owner window (on the screen when the owner is hidden).
+    // Centred on the owner window (on the screen when the owner is hidden), which takes no
+    // input while the popup is up.
     kCentredOnOwner,
     // Above all other windows, centred in the primary screen's work area.
     kTopMostScreenCentre,

@@ -39,6 +39,14 @@ HostApplication::~HostApplication() {
     Stop();
 }
 
+std::u16string HostApplication::LocalAddressText() {
+    if (!udp_)
+        return {};
+    char16_t addresses[kLocalTextCapacity] = {};
+    udp_->GetLocalText(addresses, kLocalTextCapacity);
+    return addresses;
+}
+
 bool HostApplication::Start() {
     status_.SetView(status_view_ ? status_view_ : &status_log_);
     if (!language_.LoadLanguageFile(options_.program_directory, UiLanguageIdFromEnvironment(),

@@ -95,6 +95,10 @@ public:
     void SetStatusView(StatusView* view) { status_view_ = view; }
     // Program launches, power actions and the clipboard paste (valid after Start).
     SystemCommands& System() { return *system_commands_; }
+    // The Wi-Fi link's listing of this computer's IPv4 addresses (GetLocalText), one line
+    // per address; empty before Start. Any thread, while the host runs.
+    std::u16string LocalAddressText();
+    const HostOptions& Options() const { return options_; }
 
 private:
     void OnReceiveFailure();

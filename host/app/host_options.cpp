@@ -1,5 +1,6 @@
 #include "host/app/host_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quivan {
@@ -32,6 +33,14 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
+uint16_t PackageServerFirstPort(uint16_t port_base) {
+    constexpr uint16_t kDefaultPortBase = 28451;
+    constexpr uint16_t kDefaultFirstPort = 8451;
+    if (port_base == kDefaultPortBase)
+        return kDefaultFirstPort;
+    return static_cast<uint16_t>(std::min<unsigned>(port_base + 3u, 65535u));
+}
+
 const char* HostUsage() {
     return "usage: QuivanHost [min] [install|uninstall] [--headless] [--port-base N] [--no-power]\n"
            "  min             start in the tray, showing no window and no message box\n"
@@ -39,7 +48,9 @@ const char* HostUsage() {
            "  uninstall       remove what the component library installed, then end\n"
            "  --headless      run without a window; messages and status go to the log\n"
            "  --port-base N   UDP N for commands and answers, TCP N+1 for the feature\n"
-           "                  connection, TCP N for the client update (default 28451)\n"
+           "                  connection, TCP N for the client update, TCP N+3 and up for\n"
+           "                  the package server (default 28451, the package server\n"
+           "                  from 8451)\n"
            "  --no-power      log restart, power off and shut down requests instead of\n"
            "                  carrying them out\n";
 }

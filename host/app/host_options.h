@@ -28,6 +28,10 @@ struct ParsedHostOptions {
 };
 
 ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments);
+
+// Where the package HTTP server's port search starts: 8451 for the default port base, else
+// port base + 3 (so that hosts on other port bases, tests among them, do not meet there).
+uint16_t PackageServerFirstPort(uint16_t port_base);
 const char* HostUsage();
 
 }  // namespace quivan

@@ -1,11 +1,18 @@
 #include "host/app/windowed_host.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "base/host_files.h"
 #include "base/log.h"
 #include "base/program_dir.h"
+#include "base/shared_library.h"
 #include "host/app/single_instance_start.h"
+#include "host/controls/adb_programs.h"
 #include "host/controls/confirm_dialog.h"
+#include "host/controls/install_client_dialog.h"
+#include "host/controls/install_wifi_dialog.h"
+#include "host/controls/webagent_library.h"
 #include "host/language/ui_language.h"
 #include "host/shell/main_window.h"
 #include "host/shell/settings_dialog_model.h"
@@ -44,6 +51,35 @@ private:
     StatusLogView log_;
 };
 
+// The install over USB, modal on the main window.
+void InstallOverUsb(WindowUi& ui, HostApplication& app, ProcessPort& processes) {
+    InstallClientSettings settings;
+    settings.adb_programs = ui.adb_programs;
+    settings.package = AndroidFile(app.Options().program_directory, "QuivanPortable.apk");
+    settings.app_package_name = QUIVAN_PHONE_APP_PACKAGE;
+    settings.adb_server_port = AdbServerPort(std::getenv("ANDROID_ADB_SERVER_PORT"));
+    settings.server_answers = [](uint16_t port) {
+        return AdbServerAnswers(port, std::chrono::seconds(2));
+    };
+    Log("install over USB: opened (adb server port %u)", settings.adb_server_port);
+    CInstallClientdlg dialog(*ui.output_dialog, processes, app.Language(), std::move(settings));
+    dialog.RunModal();
+}
+
+// The install over Wi-Fi: its popup on the main window, the package server of webagent and
+// the platform's QR code library, both beside the program.
+void InstallOverWifi(WindowUi& ui, HostApplication& app, const ControlFonts& fonts) {
+    std::unique_ptr<PopupWindowPort> popup = ui.popups->CreatePopup();
+    WebagentLibrary server(SharedLibrary::BesideProgram(kWebagentLibraryName));
+    std::unique_ptr<QrCodeLibrary> qr_codes = ui.qr_codes();
+    Log("install over Wi-Fi: opened");
+    CInstallviawifiDlg dialog(
+        {*popup, ui.pictures, server, *qr_codes, [&app] { return app.LocalAddressText(); },
+         PackageServerFirstPort(app.Options().port_base)},
+        app.Language(), fonts);
+    dialog.RunModal();
+}
+
 }  // namespace
 
 int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatform& platform,
@@ -63,6 +99,16 @@ int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatfo
             Log("settings: %s", ui.settings_dialog->RunModal(model) ? "OK" : "cancelled");
         });
     }
+    const ControlFonts popup_fonts{ChooseUiLanguage(UiLanguageIdFromEnvironment()), false};
+    std::function<void()> over_usb;
+    std::function<void()> over_wifi;
+    if (ui.output_dialog && platform.processes) {
+        over_usb = [&ui, &app, &platform] { InstallOverUsb(ui, app, *platform.processes); };
+    }
+    if (ui.popups && ui.qr_codes) {
+        over_wifi = [&ui, &app, popup_fonts] { InstallOverWifi(ui, app, popup_fonts); };
+    }
+    window.SetInstallActions(std::move(over_usb), std::move(over_wifi));
     StatusFanOut status_view(window);
     app.SetStatusView(&status_view);
     // Language file, profile, transports and the worker threads.
@@ -77,8 +123,7 @@ int RunWindowedHost(const HostOptions& options, bool minimised, const HostPlatfo
         options.program_directory.empty() ? ProgramDirectory() : options.program_directory));
     // The connection confirmation asks through the popup, top-most in the screen's centre.
     if (ui.popups && ui.set_question_popup) {
-        const ControlFonts fonts{ChooseUiLanguage(UiLanguageIdFromEnvironment()), false};
-        ui.set_question_popup([&ui, fonts](const YesNoTexts& texts) {
+        ui.set_question_popup([&ui, fonts = popup_fonts](const YesNoTexts& texts) {
             std::unique_ptr<PopupWindowPort> popup = ui.popups->CreatePopup();
             CConfirmDlg dialog(*popup, ui.pictures, fonts);
             dialog.SetTitle(texts.title);

@@ -55,7 +55,11 @@ CInstallClientdlg::CInstallClientdlg(OutputDialogPort& dialog, ProcessPort& proc
                                      const LanguageFile& language, InstallClientSettings settings)
     : dialog_(dialog),
       processes_(processes),
-      caption_(language.LangText(u"IDS_INSTALLCLIENT_TITLE")),
+      texts_{language.LangText(u"IDS_INSTALLCLIENT_TITLE"),
+             language.LangText(u"IDS_INSTALLCLIENT_ADB_MISSING"),
+             language.LangText(u"IDS_INSTALLCLIENT_ADB_USED"),
+             language.LangText(u"IDS_INSTALLCLIENT_PACKAGE_MISSING"),
+             language.LangText(u"IDS_INSTALLCLIENT_SERVER_RUNNING")},
       settings_(std::move(settings)) {}
 
 CInstallClientdlg::~CInstallClientdlg() {
@@ -65,7 +69,7 @@ CInstallClientdlg::~CInstallClientdlg() {
 
 void CInstallClientdlg::RunModal() {
     install_worker_ = std::thread([this] { RunInstall(); });
-    dialog_.RunModal(caption_, *this);
+    dialog_.RunModal(texts_.caption, *this);
     // Ended by the worker after a close, or by the program's end: then it closes here.
     BeginClose();
     FinishClose();
@@ -136,15 +140,14 @@ void CInstallClientdlg::RunInstall() {
     const std::filesystem::path adb = FirstPresentProgram(settings_.adb_programs);
     adb_ = adb;
     if (adb.empty()) {
-        Say(u"adb is missing: put it in the Android folder beside the program.");
+        Say(texts_.adb_missing);
     } else if (!settings_.adb_programs.empty() && adb != settings_.adb_programs.front()) {
-        Say(u"There is no adb in the Android folder beside the program; " + PathText(adb) +
-            u" runs.");
+        Say(texts_.adb_used + u" " + PathText(adb));
     }
     std::error_code error;
     const bool package_there = std::filesystem::is_regular_file(settings_.package, error);
     if (!adb.empty() && !package_there)
-        Say(u"The phone app's package " + PathText(settings_.package) + u" is missing.");
+        Say(texts_.package_missing + u" " + PathText(settings_.package));
 
     // A server that answers already is someone else's: it is left alone. Otherwise the install
     // starts one, which is the dialog's to end.
@@ -152,8 +155,8 @@ void CInstallClientdlg::RunInstall() {
     if (!adb.empty() && package_there && !stop_.IsSet() && settings_.server_answers) {
         server_there = settings_.server_answers(settings_.adb_server_port);
         if (server_there) {
-            Say(u"An adb server already runs on port " +
-                Utf8ToUtf16(std::to_string(settings_.adb_server_port)) + u"; it is left running.");
+            Say(texts_.server_running + u" " +
+                Utf8ToUtf16(std::to_string(settings_.adb_server_port)));
         }
     }
     bool own_server = false;

@@ -80,9 +80,18 @@ private:
     void FinishClose();
     std::chrono::milliseconds LeftOfCloseBound() const;
 
+    // The dialog's own lines in the box are language texts, followed by what they name.
+    struct Texts {
+        std::u16string caption;
+        std::u16string adb_missing;
+        std::u16string adb_used;
+        std::u16string package_missing;
+        std::u16string server_running;
+    };
+
     OutputDialogPort& dialog_;
     ProcessPort& processes_;
-    const std::u16string caption_;
+    const Texts texts_;
     const InstallClientSettings settings_;
 
     mutable std::mutex lock_;

@@ -302,7 +302,8 @@ TEST_F(InstallClientDialogTest, AServerThatAnswersAlreadyIsLeftAlone) {
     InstallClientSettings settings = Settings();
     settings.adb_server_port = 45123;
     RunUntil([&] { return Contains(window.Shown(), u"no devices/emulators found"); }, settings);
-    EXPECT_TRUE(Contains(window.Shown(), u"An adb server already runs on port 45123"));
+    EXPECT_TRUE(Contains(window.Shown(),
+                         u"An adb server already runs; it is left running. Its port: 45123"));
     EXPECT_EQ(asked_port, 45123);
     EXPECT_EQ(adb_runs.CommandLines(),
               (std::vector<std::string>{"install -r " + package.string()}));
@@ -314,7 +315,10 @@ TEST_F(InstallClientDialogTest, TheFirstAdbThatIsThereRunsAndTheBoxSaysWhich) {
     MakeProgram(debian);
     adb_runs.scripts["install"] = {{"error: no devices/emulators found\n"}};
     RunUntil([&] { return Contains(window.Shown(), u"no devices"); }, Settings());
-    EXPECT_TRUE(Contains(window.Shown(), Utf8ToUtf16(debian.string()) + u" runs."))
+    EXPECT_TRUE(Contains(window.Shown(),
+                         u"There is no adb in the Android folder beside the program; "
+                         u"this adb runs: " +
+                             Utf8ToUtf16(debian.string())))
         << Utf16ToUtf8(window.Shown());
     ASSERT_FALSE(adb_runs.Runs().empty());
     EXPECT_EQ(adb_runs.Runs()[0]->program, debian);
@@ -332,9 +336,9 @@ TEST_F(InstallClientDialogTest, WithoutAdbOrPackageNothingRunsAndTheBoxSaysWhy) 
 
     MakeProgram(adb);
     std::filesystem::remove(package);
-    RunUntil([&] { return Contains(window.Shown(), u"is missing."); }, Settings());
-    EXPECT_TRUE(Contains(window.Shown(), u"The phone app's package " +
-                                             Utf8ToUtf16(package.string()) + u" is missing."));
+    RunUntil([&] { return Contains(window.Shown(), u"package is missing"); }, Settings());
+    EXPECT_TRUE(Contains(window.Shown(),
+                         u"The phone app's package is missing: " + Utf8ToUtf16(package.string())));
     EXPECT_TRUE(adb_runs.Runs().empty());
 }
 

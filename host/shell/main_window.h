@@ -93,6 +93,12 @@ public:
     void SetSettingsAction(std::function<void()> settings) {
         actions_.settings = std::move(settings);
     }
+    void SetInstallActions(std::function<void()> over_usb, std::function<void()> over_wifi) {
+        if (over_usb)
+            actions_.install_over_usb = std::move(over_usb);
+        if (over_wifi)
+            actions_.install_over_wifi = std::move(over_wifi);
+    }
 
     // Sets the window up for the language (title, background, size, icon, tray tip) and
     // builds the 26 controls. UI thread, after the language file was loaded.

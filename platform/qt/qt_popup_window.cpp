@@ -10,6 +10,9 @@ QtPopupWindow::QtPopupWindow(PictureSource& pictures, QWidget* owner)
 
 QtPopupWindow::~QtPopupWindow() {
     EndModal(0);
+    // The window is this object's, not its owner's.
+    if (window_->parentWidget())
+        window_->setParent(nullptr);
 }
 
 int QtPopupWindow::RunModal(PopupPlacement placement) {
@@ -20,10 +23,15 @@ int QtPopupWindow::RunModal(PopupPlacement placement) {
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
+    // Placed on its owner, the popup stands above it and blocks it, as a dialog of it;
+    // top-most, it blocks no window. Its loop waits for its answer; the other windows and
+    // the tray keep working meanwhile.
+    const bool of_owner = placement == PopupPlacement::kCentredOnOwner && owner_;
+    if (of_owner && window.parentWidget() != owner_)
+        window.setParent(owner_, window.windowFlags());
     window.setWindowFlag(Qt::WindowStaysOnTopHint,
                          placement == PopupPlacement::kTopMostScreenCentre);
-    // Its loop waits for its answer; the other windows and the tray keep working meanwhile.
-    window.setWindowModality(Qt::NonModal);
+    window.setWindowModality(of_owner ? Qt::WindowModal : Qt::NonModal);
     const QSize size = window.size();
     window.move(area.x() + (area.width() - size.width()) / 2,
                 area.y() + (area.height() - size.height()) / 2);

@@ -1,5 +1,6 @@
-// PopupWindowPort on Qt: a QtDrawnWindow run in a nested event loop, placed on the owner or
-// top-most in the centre of the primary screen's work area. It blocks no other window.
+// PopupWindowPort on Qt: a QtDrawnWindow run in a nested event loop, placed on the owner
+// (which it blocks meanwhile) or top-most in the centre of the primary screen's work area
+// (blocking no window).
 #pragma once
 
 #include <QEventLoop>

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_about_box.h"
 #include "platform/qt/qt_drawn_window.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_output_dialog.h"
 #include "platform/qt/qt_picture_source.h"
 #include "platform/qt/qt_popup_window.h"
 #include "platform/qt/qt_settings_dialog.h"
@@ -30,6 +31,7 @@ struct QtUi::Parts {
     QtAboutBox about;
     QtShellOpen opener;
     QtSettingsDialog settings_dialog{&window};
+    QtOutputDialog output_dialog{&window};
     QtPopupWindows popups{pictures, &window};
 };
 
@@ -62,6 +64,9 @@ ShellOpenPort& QtUi::Opener() {
 }
 SettingsDialogPort& QtUi::SettingsDialog() {
     return parts_->settings_dialog;
+}
+OutputDialogPort& QtUi::OutputDialog() {
+    return parts_->output_dialog;
 }
 PopupWindowFactory& QtUi::Popups() {
     return parts_->popups;

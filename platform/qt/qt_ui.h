@@ -10,6 +10,7 @@
 #include "platform/about_box.h"
 #include "platform/canvas.h"
 #include "platform/drawn_window.h"
+#include "platform/output_dialog.h"
 #include "platform/popup_window.h"
 #include "platform/settings_dialog.h"
 #include "platform/shell_open.h"
@@ -37,6 +38,8 @@ public:
     ShellOpenPort& Opener();
     // Centred on the main window.
     SettingsDialogPort& SettingsDialog();
+    // Centred on the main window, which it blocks.
+    OutputDialogPort& OutputDialog();
     // Popups owned by the main window.
     PopupWindowFactory& Popups();
     // What asks the questions of Question() on the UI thread (none: a Qt question box).
