@@ -7,7 +7,7 @@
 
 namespace quivan::testing {
 
-HostTree::HostTree() : port_base_(FindFreePortBase()) {
+HostTree::HostTree(const std::string& name) : directory_(name), port_base_(FindFreePortBase()) {
     std::filesystem::copy(QUIVAN_BIN_DIR, Directory() / "bin",
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(RuntimeDirectory());

@@ -20,7 +20,8 @@ namespace quivan::testing {
 // processes of one test.
 class HostTree {
 public:
-    HostTree();
+    // name: how the folder's name begins (spaces and all).
+    explicit HostTree(const std::string& name = "quivan-windowed");
     ~HostTree();
     HostTree(const HostTree&) = delete;
     HostTree& operator=(const HostTree&) = delete;
@@ -31,7 +32,7 @@ public:
     uint16_t PortBase() const { return port_base_; }
 
 private:
-    TempFolder directory_{"quivan-windowed"};
+    TempFolder directory_;
     uint16_t port_base_;
 };
 
