@@ -11,10 +11,17 @@
 namespace quivan {
 namespace {
 
+// Where a file's name says whether it runs (Windows), a program's ends so.
+#if defined(_WIN32)
+constexpr char kProgramEnding[] = ".exe";
+#else
+constexpr char kProgramEnding[] = "";
+#endif
+
 TEST(AdbPrograms, TheFirstExecutableFileIsTaken) {
     const testing::TempFolder folder{"quivan-adb"};
     const auto plain = folder / "plain";
-    const auto program = folder / "program";
+    const auto program = folder / (std::string("program") + kProgramEnding);
     const auto directory = folder / "directory";
     std::ofstream(plain) << "";
     std::ofstream(program) << "";

@@ -18,6 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Eventually;
 
+// Where a file's name says whether it runs (Windows), a program's ends so.
+#if defined(_WIN32)
+constexpr char kProgramEnding[] = ".exe";
+#else
+constexpr char kProgramEnding[] = "";
+#endif
+
 // A scripted run of adb: the chunks its output gives, one per read, and whether the output
 // ends after them (else it stays open until cancelled). The program ends when its output
 // does, or when it is killed; with `hangs` it never ends by itself.
@@ -210,7 +217,7 @@ protected:
     }
     InstallClientSettings Settings() {
         InstallClientSettings settings;
-        settings.adb_programs = {adb, folder / "debian" / "adb"};
+        settings.adb_programs = {adb, folder / "debian" / (std::string("adb") + kProgramEnding)};
         settings.package = package;
         settings.app_package_name = "example.quivan.portable";
         settings.adb_server_port = 5037;
@@ -237,7 +244,7 @@ protected:
     LanguageFile language;
     testing::TempFolder folder_{"quivan install client"};
     const std::filesystem::path folder = folder_.Path();
-    const std::filesystem::path adb = folder / "Android" / "adb";
+    const std::filesystem::path adb = folder / "Android" / (std::string("adb") + kProgramEnding);
     const std::filesystem::path package = folder / "Android" / "QuivanPortable.apk";
     ScriptedAdb adb_runs;
     ScriptedDialog window;
@@ -311,7 +318,7 @@ TEST_F(InstallClientDialogTest, AServerThatAnswersAlreadyIsLeftAlone) {
 
 TEST_F(InstallClientDialogTest, TheFirstAdbThatIsThereRunsAndTheBoxSaysWhich) {
     std::filesystem::remove(adb);
-    const std::filesystem::path debian = folder / "debian" / "adb";
+    const std::filesystem::path debian = folder / "debian" / (std::string("adb") + kProgramEnding);
     MakeProgram(debian);
     adb_runs.scripts["install"] = {{"error: no devices/emulators found\n"}};
     RunUntil([&] { return Contains(window.Shown(), u"no devices"); }, Settings());
