@@ -451,7 +451,9 @@ protected:
 TEST_F(WifiInstallTest, QrCodesNameBothAddressesAndThePackageComesFromEach) {
     StartHost();
     const int threads_before = OwnThreads(host_->Pid());
-    auto [popup, port] = Open(0);
+    const std::pair<Placed, uint16_t> opened = Open(0);
+    Placed popup = opened.first;
+    const uint16_t port = opened.second;
     ASSERT_NE(port, 0);
     EXPECT_GE(port, tree_.PortBase() + 3);  // a port base of the test's own: not 8451
     EXPECT_EQ(popup.width, 607);
@@ -492,9 +494,9 @@ TEST_F(WifiInstallTest, QrCodesNameBothAddressesAndThePackageComesFromEach) {
     EXPECT_TRUE(Eventually([&] { return ListenerPid(port) == 0; }));
     EXPECT_TRUE(Eventually([&] { return OwnThreads(host_->Pid()) == threads_before; }))
         << OwnThreads(host_->Pid()) << " of the host's threads, " << threads_before << " before";
-    auto [again, second_port] = Open(1);
-    EXPECT_EQ(second_port, port);
-    CloseWithButton(again, 1);
+    const std::pair<Placed, uint16_t> again = Open(1);
+    EXPECT_EQ(again.second, port);
+    CloseWithButton(again.first, 1);
     EXPECT_TRUE(Eventually([&] { return OwnThreads(host_->Pid()) == threads_before; }));
 }
 
