@@ -91,7 +91,8 @@ int RunWithWindow(quivan::QtUi& ui, const quivan::HostOptions& options, bool min
     window_ui.adb_programs = {AndroidFile(directory, "adb"),
                               "/usr/lib/android-sdk/platform-tools/adb", "/usr/bin/adb"};
     window_ui.qr_codes = [] {
-        return std::make_unique<QrforgeLibrary>(SharedLibrary::BesideProgram(kQrforgeLibraryName));
+        return std::make_unique<QrforgeLibrary>(
+            SharedLibrary::BesideProgram(qr::kQrforgeLibraryName));
     };
     const int code = RunWindowedHost(options, minimised, platform, window_ui, instance);
     RequestTermination();

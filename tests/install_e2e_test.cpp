@@ -24,6 +24,7 @@
 
 #include "base/png_writer.h"
 #include "base/socket.h"
+#include "platform/linux/x11_error_handlers.h"
 #include "testing/child_process.h"
 #include "testing/commands.h"
 #include "testing/eventually.h"
@@ -61,12 +62,18 @@ struct Placed {
 class Screen {
 public:
     ~Screen() {
-        if (display_)
+        if (display_) {
+            StopHandlingX11Errors(display_);
             XCloseDisplay(display_);
+        }
     }
     bool Open(const std::string& name) {
         name_ = name;
         display_ = XOpenDisplay(name.c_str());
+        // A window may go between listing it and asking for its properties (a dialog that
+        // closes at once): such errors are expected here, not fatal.
+        if (display_)
+            HandleX11Errors(display_, {});
         return display_ != nullptr;
     }
     // The viewable top-level window with this title.

@@ -207,7 +207,7 @@ TEST(PackageServerLibrary, InitStartShutdownCanBeRepeated) {
 // gives, moving on past a port held by someone else; 0 means from 8451, as InitHttpSvr.
 TEST(PackageServerLibrary, InitFromStartsAtTheGivenPortAndSkipsAHeldOne) {
     SharedLibrary library;
-    ASSERT_TRUE(library.Load(LibraryFile("webagent"))) << library.Error();
+    ASSERT_TRUE(library.Load(SharedLibrary::PathIn(QUIVAN_BIN_DIR, "webagent"))) << library.Error();
     auto init_from = library.FindFunction<InitHttpSvrFromFunction>(kInitHttpSvrFromName);
     auto start = library.FindFunction<StartHttpSvrFunction>(kStartHttpSvrName);
     auto shutdown = library.FindFunction<ShutdownHttpSvrFunction>(kShutdownHttpSvrName);

@@ -10,8 +10,8 @@ bool QrforgeLibrary::Load() {
             library_.Error().c_str());
         return false;
     }
-    generate_ = library_.FindFunction<GenQRCode2BitmapFunction>(kGenQRCode2BitmapName);
-    free_ = library_.FindFunction<FreeQRCodeBitmapFunction>(kFreeQRCodeBitmapName);
+    generate_ = library_.FindFunction<qr::GenQRCode2BitmapFunction>(qr::kGenQRCode2BitmapName);
+    free_ = library_.FindFunction<qr::FreeQRCodeBitmapFunction>(qr::kFreeQRCodeBitmapName);
     if (!generate_ || !free_) {
         Log("install over Wi-Fi: %s lacks its QR code exports", path_.string().c_str());
         Unload();

@@ -22,8 +22,8 @@ public:
 private:
     std::filesystem::path path_;
     SharedLibrary library_;
-    GenQRCode2BitmapFunction* generate_ = nullptr;
-    FreeQRCodeBitmapFunction* free_ = nullptr;
+    qr::GenQRCode2BitmapFunction* generate_ = nullptr;
+    qr::FreeQRCodeBitmapFunction* free_ = nullptr;
 };
 
 }  // namespace quivan
